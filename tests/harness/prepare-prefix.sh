@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Creates the project-local Wine prefix PREFIX on first use; later calls return at once.
+# The prefix is prepared like a Chinese user's machine: CJK fonts for DirectWrite and message
+# boxes, an existing drive D:, real Desktop folders, code page 936, no menu entries.
+set -euo pipefail
+PREFIX=${1:?usage: prepare-prefix.sh PREFIX}
+[ -f "$PREFIX/.zv-ready" ] && exit 0
+
+mkdir -p "$(dirname "$PREFIX")"
+exec 9>"$PREFIX.lock"
+flock 9
+[ -f "$PREFIX/.zv-ready" ] && exit 0
+
+. "$(dirname "$0")/wine-env.sh" "$PREFIX"
+rm -rf "$PREFIX"
+mkdir -p "$HOME"
+DISPLAY= wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+
+# Profile folders are links into $HOME after wineboot; tests write shortcuts there.
+for user_dir in "$PREFIX"/drive_c/users/*; do
+  [ "$(basename "$user_dir")" = Public ] && continue
+  for f in Desktop Documents Downloads Music Pictures Videos Templates; do
+    if [ -L "$user_dir/$f" ]; then rm -f "$user_dir/$f"; mkdir -p "$user_dir/$f"; fi
+  done
+done
+
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei' /t REG_SZ \
+  /d 'Noto Sans CJK SC' /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
+  /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK SC' /f >/dev/null 2>&1
+
+# Drive D: is where the product installs by default.
+mkdir -p "$PREFIX/../wine-drive-d"
+ln -sfn "$(cd "$PREFIX/../wine-drive-d" && pwd)" "$PREFIX/dosdevices/d:"
+
+wineserver -k || true
+wineserver -w || true
+touch "$PREFIX/.zv-ready"

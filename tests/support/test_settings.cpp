@@ -1,0 +1,8 @@
+// Build settings for test programs; installers get theirs from the packaging tool.
+#include "app/build_settings.h"
+
+extern const unsigned char PayloadKey[32] = {'z', 'v', '-', 't', 'e', 's', 't', '-', 'k', 'e', 'y',
+                                             '-', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
+                                             'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
+extern const unsigned ReleaseFileCount = 18;
+extern const wchar_t ApiHost[] = L"";
