@@ -1,0 +1,79 @@
+#include "payload/decrypt.h"
+
+#include <bcrypt.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/build_settings.h"
+
+namespace {
+
+// IV + AES-256-CBC/PKCS #7 of `plain` under `key`, the layout the packaging tool writes.
+std::vector<BYTE> Encrypt(const std::string& plain, const unsigned char* key) {
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  BCRYPT_KEY_HANDLE handle = nullptr;
+  BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_AES_ALGORITHM, nullptr, 0);
+  BCryptSetProperty(algorithm, BCRYPT_CHAINING_MODE,
+                    reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_CBC)),
+                    sizeof(BCRYPT_CHAIN_MODE_CBC), 0);
+  BCryptGenerateSymmetricKey(algorithm, &handle, nullptr, 0, const_cast<PUCHAR>(key), 32, 0);
+  BYTE iv[16];
+  BCryptGenRandom(nullptr, iv, sizeof(iv), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  std::vector<BYTE> out(iv, iv + 16);
+  BYTE work[16];
+  memcpy(work, iv, 16);
+  ULONG size = 0;
+  PUCHAR input = reinterpret_cast<PUCHAR>(const_cast<char*>(plain.data()));
+  BCryptEncrypt(handle, input, static_cast<ULONG>(plain.size()), nullptr, work, 16, nullptr, 0, &size,
+                BCRYPT_BLOCK_PADDING);
+  out.resize(16 + size);
+  BCryptEncrypt(handle, input, static_cast<ULONG>(plain.size()), nullptr, work, 16, out.data() + 16,
+                size, &size, BCRYPT_BLOCK_PADDING);
+  BCryptDestroyKey(handle);
+  BCryptCloseAlgorithmProvider(algorithm, 0);
+  return out;
+}
+
+std::string AsString(const std::vector<BYTE>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+TEST(DecryptPayload, RoundTripsEveryLengthAroundTheBlockSize) {
+  for (size_t n : {1u, 15u, 16u, 17u, 32u, 33u, 4096u, 100000u}) {
+    std::string plain(n, '\0');
+    for (size_t i = 0; i < n; ++i) plain[i] = static_cast<char>(i * 7 + 3);
+    std::vector<BYTE> payload = Encrypt(plain, PayloadKey);
+    std::vector<BYTE> out = {1, 2, 3};  // emptied first
+    ASSERT_TRUE(DecryptPayload(payload.data(), static_cast<DWORD>(payload.size()), out)) << n;
+    EXPECT_EQ(AsString(out), plain) << n;
+  }
+}
+
+TEST(DecryptPayload, SameResultWhenCalledTwice) {
+  std::vector<BYTE> payload = Encrypt(std::string(1000, 'x'), PayloadKey);
+  std::vector<BYTE> first, second;
+  ASSERT_TRUE(DecryptPayload(payload.data(), static_cast<DWORD>(payload.size()), first));
+  ASSERT_TRUE(DecryptPayload(payload.data(), static_cast<DWORD>(payload.size()), second));
+  EXPECT_EQ(first, second);
+}
+
+TEST(DecryptPayload, RefusesWhatIsNotAPayload) {
+  std::vector<BYTE> good = Encrypt(std::string(100, 'y'), PayloadKey);
+  std::vector<BYTE> out;
+  EXPECT_FALSE(DecryptPayload(nullptr, 64, out));
+  EXPECT_FALSE(DecryptPayload(good.data(), 16, out));  // the IV alone
+  for (DWORD size = 17; size < 32; ++size) EXPECT_FALSE(DecryptPayload(good.data(), size, out)) << size;
+  EXPECT_FALSE(DecryptPayload(good.data(), static_cast<DWORD>(good.size() - 1), out));
+
+  unsigned char otherKey[32];
+  memcpy(otherKey, PayloadKey, 32);
+  otherKey[31] ^= 1;
+  std::vector<BYTE> foreign = Encrypt(std::string(100, 'y'), otherKey);
+  EXPECT_FALSE(DecryptPayload(foreign.data(), static_cast<DWORD>(foreign.size()), out));
+
+  std::vector<BYTE> damaged = good;
+  damaged.back() ^= 0x55;  // the last block carries the padding
+  EXPECT_FALSE(DecryptPayload(damaged.data(), static_cast<DWORD>(damaged.size()), out));
+}
+
+}  // namespace
