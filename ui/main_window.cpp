@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "app/config.h"
+#include "app/setup_mode.h"
 #include "install/install_state.h"
 
 HWND MainWindow = nullptr;
@@ -23,6 +24,10 @@ bool CreateMainWindow(HINSTANCE instance) {
   ReleaseDC(nullptr, screen);
   DpiScale = dpi / 96.0f < 1.0f ? 1.0f : dpi / 96.0f;
 
+  if (SetupMode) {
+    WindowWidth = UninstallWindowWidth;
+    WindowHeight = UninstallWindowHeight;
+  }
   InstallDir = DefaultInstallDir(ConfigGet(L"基本信息", L"install_root", L"D:\\沃澜网络"),
                                  ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
 

@@ -1,0 +1,13 @@
+#include "ui/notices.h"
+
+Notice InstallNotice;
+Notice UninstallNotice;
+
+void ShowInstallNotice(const std::wstring& text) {
+  InstallNotice.text = text;
+  InstallNotice.expiry = GetTickCount() + 3500;
+}
+
+bool NoticeVisible(const Notice& notice, DWORD tick) {
+  return !notice.text.empty() && tick < notice.expiry;
+}

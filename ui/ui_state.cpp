@@ -1,0 +1,9 @@
+#include "ui/ui_state.h"
+
+int UiState = 0;
+int UninstallPage = 0;
+bool LicenseOpen = false;
+bool OptionsPanelOpen = false;
+bool FeedbackEditorOpen = false;
+float ContentWidth = 420;
+float ContentHeight = 400;

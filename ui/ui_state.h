@@ -1,0 +1,19 @@
+// The screen-state model of the main window.
+#pragma once
+
+// 0 welcome, 1 installing, 2 finished, 3 uninstaller.
+extern int UiState;
+// Uninstaller page: 0 feedback, 1 retention, 3 removal, 4 done.
+extern int UninstallPage;
+
+extern bool LicenseOpen;
+extern bool OptionsPanelOpen;
+extern bool FeedbackEditorOpen;
+
+// Visible content size in DIPs; the height grows by 130 while the options panel is open.
+extern float ContentWidth;
+extern float ContentHeight;
+
+constexpr unsigned kInstallTimer = 1;
+constexpr unsigned kFrameTimer = 3;
+constexpr unsigned kRemovalTimer = 4;
