@@ -1,5 +1,7 @@
 # Sourced: zv_ensure_display DIR starts one private Xvfb for the test run (once, shared by all
 # tests) unless it already runs, and exports DISPLAY.
+. "$(dirname "${BASH_SOURCE[0]}")/spawn.sh"
+
 zv_ensure_display() {
   local dir=$1
   mkdir -p "$dir"
@@ -12,8 +14,8 @@ zv_ensure_display() {
   fi
   rm -f "$dir/display" "$dir/pid"
   # -displayfd picks a free display number and writes it once the server accepts clients.
-  Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp -noreset 7>"$dir/display" 8>&- \
-    </dev/null >"$dir/xvfb.log" 2>&1 &
+  zv_spawn Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp -noreset 7>"$dir/display" \
+    </dev/null >"$dir/xvfb.log" 2>&1
   echo $! >"$dir/pid"
   for _ in $(seq 1 100); do
     [ -s "$dir/display" ] && break

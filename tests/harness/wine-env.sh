@@ -8,3 +8,14 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 export LC_ALL=zh_CN.UTF-8
 unset WINEARCH
+
+# The pid of the wineserver of this prefix, if one runs (it works in a folder named after the
+# prefix's device and inode).
+zv_wineserver_pid() {
+  local dev ino id pid
+  read -r dev ino < <(stat -c '%d %i' "$WINEPREFIX") || return 0
+  id=$(printf 'server-%x-%x' "$dev" "$ino")
+  for pid in $(pgrep wineserver); do
+    case $(readlink "/proc/$pid/cwd") in */"$id") echo "$pid"; return 0 ;; esac
+  done
+}
