@@ -1,0 +1,4 @@
+#include "install/install_options.h"
+
+bool CreateDesktopShortcut = true;
+bool InstallVst3 = true;

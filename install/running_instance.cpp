@@ -1,0 +1,43 @@
+#include "install/running_instance.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "app/config.h"
+#include "install/install_state.h"
+
+std::wstring MainProgramPath() {
+  return InstallDir + L"\\" + ConfigGet(L"发布", L"main_exe", L"Lirvox.exe");
+}
+
+bool MainProgramLocked() {
+  HANDLE file = CreateFileW(MainProgramPath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(file);
+  return false;
+}
+
+bool MainProgramRunning() {
+  const std::wstring program = MainProgramPath();
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+
+  bool running = false;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !running;
+       more = Process32NextW(snapshot, &entry)) {
+    // Protected processes refuse even a limited query; they are skipped.
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    wchar_t image[MAX_PATH];
+    DWORD length = MAX_PATH;
+    if (QueryFullProcessImageNameW(process, 0, image, &length))
+      running = CompareStringOrdinal(image, static_cast<int>(length), program.c_str(),
+                                     static_cast<int>(program.size()), TRUE) == CSTR_EQUAL;
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+  return running;
+}
