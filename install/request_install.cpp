@@ -1,0 +1,102 @@
+#include "install/request_install.h"
+
+#include <shlobj.h>
+
+#include "install/install_job.h"
+#include "install/install_state.h"
+#include "payload/unpack_job.h"
+#include "ui/install_progress.h"
+#include "ui/notices.h"
+#include "ui/options_panel.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+constexpr int kPayloadResource = 200;
+constexpr DWORD kPacedPayloadLimit = 52428800;  // 50 MiB
+
+bool StartThread(LPTHREAD_START_ROUTINE entry) {
+  HANDLE thread = CreateThread(nullptr, 0, entry, nullptr, 0, nullptr);
+  if (!thread) return false;
+  CloseHandle(thread);
+  return true;
+}
+
+void ShowError(HWND window, const wchar_t* text) {
+  MessageBoxW(window, text, L"安装错误", MB_ICONERROR);
+}
+
+void StartPayload(HWND window) {
+  InstallRequested.exchange(1);
+  PayloadPresent = PayloadResourcePresent();
+
+  if (SHCreateDirectoryExW(window, InstallDir.c_str(), nullptr) != ERROR_SUCCESS &&
+      GetFileAttributesW(InstallDir.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    InstallRequested.exchange(0);
+    ShowInstallNotice(L"无法创建安装目录");
+    return;
+  }
+
+  InstallStartTick = GetTickCount();
+  DisplayedProgress = 0;
+  DisplayedPercent = 0;
+  UiState = 1;
+  CloseOptionsPanelNow(window);
+
+  if (StartThread(PayloadJob)) {
+    SetTimer(window, kInstallTimer, 30, nullptr);
+  } else {
+    PayloadState.exchange(2);
+    InstallRequested.exchange(0);
+    ShowError(window, L"无法启动安装文件释放任务。");
+    UiState = 0;
+  }
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+void StartInstallJob(HWND window) {
+  if (InstallStarted.exchange(1) == 1) return;
+  InstallError.clear();
+  InstallFailed.exchange(0);
+  InstallDone = false;
+  if (UiState == 0) {
+    UiState = 1;
+    CloseOptionsPanelNow(window);
+  }
+  if (StartThread(InstallJob)) {
+    SetTimer(window, kInstallTimer, 30, nullptr);
+  } else {
+    InstallStarted.exchange(0);
+    ShowError(window, L"无法启动安装任务。");
+    UiState = 0;
+  }
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+}  // namespace
+
+bool PayloadResourcePresent() {
+  HMODULE self = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(kPayloadResource), RT_RCDATA);
+  HGLOBAL loaded = found ? LoadResource(self, found) : nullptr;
+  DWORD size = found ? SizeofResource(self, found) : 0;
+  return loaded && LockResource(loaded) && size >= 1 && size <= kPacedPayloadLimit;
+}
+
+void RequestInstall(HWND window) {
+  switch (PayloadState.load()) {
+    case 0:
+      StartPayload(window);
+      return;
+    case 3:  // unpacking runs: the click has no effect
+      return;
+    case 2:  // the payload is never unpacked twice in one process
+      ShowInstallNotice(L"安装文件释放失败，请重新运行安装程序");
+      UiState = 0;
+      InvalidateRect(window, nullptr, FALSE);
+      return;
+    case 1:
+      StartInstallJob(window);
+      return;
+  }
+}
