@@ -80,8 +80,10 @@ bool PayloadResourcePresent() {
   HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(kPayloadResource), RT_RCDATA);
   HGLOBAL loaded = found ? LoadResource(self, found) : nullptr;
   DWORD size = found ? SizeofResource(self, found) : 0;
-  return loaded && LockResource(loaded) && size >= 1 && size <= kPacedPayloadLimit;
+  return loaded && LockResource(loaded) && IsPacedPayloadSize(size);
 }
+
+bool IsPacedPayloadSize(DWORD size) { return size >= 1 && size <= kPacedPayloadLimit; }
 
 void RequestInstall(HWND window) {
   switch (PayloadState.load()) {

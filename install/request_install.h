@@ -6,5 +6,7 @@
 
 void RequestInstall(HWND window);
 
-// Whether the payload resource exists, can be locked and holds 1 to 50 MiB.
+// Whether the payload resource exists, can be locked and holds 1 to 50 MiB; a larger payload
+// is still unpacked, only the progress display is paced differently.
 bool PayloadResourcePresent();
+bool IsPacedPayloadSize(DWORD size);

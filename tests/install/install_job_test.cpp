@@ -7,6 +7,7 @@
 #include "install/install_options.h"
 #include "install/install_state.h"
 #include "install/registration.h"
+#include "install/request_install.h"
 #include "payload/release_manifest.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
@@ -73,6 +74,14 @@ TEST_F(InstallJobFixture, ThreadReportsFailureAndReleasesTheJob) {
   EXPECT_FALSE(InstallDone);
   EXPECT_EQ(InstallStarted.load(), 0);
   EXPECT_EQ(InstallError, L"安装包载荷缺失：file0.bin");
+}
+
+TEST(PayloadPresent, PacedUpTo50MiB) {
+  EXPECT_FALSE(IsPacedPayloadSize(0));
+  EXPECT_TRUE(IsPacedPayloadSize(1));
+  EXPECT_TRUE(IsPacedPayloadSize(52428800));
+  EXPECT_FALSE(IsPacedPayloadSize(52428801));
+  EXPECT_FALSE(PayloadResourcePresent()) << "this program carries no payload";
 }
 
 }  // namespace

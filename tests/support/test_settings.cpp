@@ -1,4 +1,6 @@
-// Build settings for test programs; installers get theirs from the packaging tool.
+// Build settings for test programs; installers get theirs from the packaging tool. The key is
+// the one in test-payload-key.txt, with which the tests package the sample release for
+// programs that install it in their own process.
 #include "app/build_settings.h"
 
 extern const unsigned char PayloadKey[32] = {'z', 'v', '-', 't', 'e', 's', 't', '-', 'k', 'e', 'y',
