@@ -1,0 +1,76 @@
+// Hit areas of the clickable elements and the hover state of the main window. Drawing code
+// writes each element's rectangle whenever it draws the element; input is tested against the
+// rectangles of the last frame.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Content DIPs, inclusive on all four sides; all zeros until first drawn.
+struct HitRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+inline bool HitRectContains(const HitRect& r, POINT p) {
+  return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom;
+}
+
+// Every screen.
+extern HitRect CloseButtonRect;
+// Welcome page.
+extern HitRect InstallButtonRect, AgreeCheckRect, LicenseLinkRect, CustomToggleRect;
+// Options panel.
+extern HitRect DirFieldRect, BrowseButtonRect, DesktopOptionRect, Vst3OptionRect, SupportLinkRect;
+// Finish page.
+extern HitRect UseNowButtonRect;
+// License page.
+extern HitRect LicenseReadButtonRect, LicenseCloseRect, LicensePanelRect, LicenseTrackRect,
+    LicenseThumbRect;
+struct LicenseLink {
+  float left, top, right, bottom;  // unscrolled page coordinates
+  std::wstring url;
+};
+extern std::vector<LicenseLink> LicenseLinks;
+// Uninstaller feedback page and its editor.
+extern HitRect ReasonRects[8], StarRects[5], SubmitButtonRect, FeedbackBoxRect, EditorConfirmRect,
+    EditorCloseRects[2];
+// Uninstaller retention and done pages.
+extern HitRect KeepUsingRect, ContinueUninstallRect, DoneCloseRect;
+
+// One flag per clickable element: the pointer is over it and its screen is shown.
+struct HoverFlags {
+  bool close = false;
+  bool install = false;
+  bool useNow = false;
+  bool licenseLink = false;
+  bool agreeCheck = false;
+  bool customToggle = false;
+  bool browse = false;
+  bool desktopOption = false;
+  bool vst3Option = false;
+  bool supportLink = false;
+  bool licenseRead = false;
+  bool licenseClose = false;
+  bool licenseTrack = false;
+  bool submit = false;
+  bool stars[5] = {};
+  bool editorConfirm = false;
+  bool editorClose[2] = {};
+  bool keepUsing = false;
+  bool continueUninstall = false;
+  bool doneClose = false;
+};
+extern HoverFlags Hover;
+extern int HoveredLicenseLink;  // -1 for none
+
+// Interaction state kept by the window procedure.
+extern bool DirFieldFocused;
+extern bool FeedbackFocused;
+extern bool FeedbackSelecting;
+extern bool LicenseThumbDragging;
+extern float LicenseGrabOffset;
+extern bool MouseLeaveArmed;
+extern DWORD WindowCreatedTick;
+extern bool LicenseAgreed;
