@@ -1,5 +1,7 @@
 #include "app/config.h"
 
+#include "app/resources.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -17,8 +19,6 @@ float UninstallWindowHeight = 400;
 bool ShadowEnabled = true;
 
 namespace {
-
-constexpr int kConfigResource = 101;
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
@@ -96,13 +96,10 @@ void DeriveAppearanceValues() {
 
 void LoadSetupConfig() {
   SetupConfig.clear();
-  HMODULE self = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(kConfigResource), RT_RCDATA);
-  HGLOBAL loaded = found ? LoadResource(self, found) : nullptr;
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  DWORD size = found ? SizeofResource(self, found) : 0;
+  DWORD size = 0;
+  const BYTE* bytes = LockOwnRcData(kConfigResource, &size);
   if (bytes && size >= sizeof(wchar_t)) {
-    SetupConfig.assign(static_cast<const wchar_t*>(bytes), size / sizeof(wchar_t));
+    SetupConfig.assign(reinterpret_cast<const wchar_t*>(bytes), size / sizeof(wchar_t));
   }
   DeriveAppearanceValues();
 }

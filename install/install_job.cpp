@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "app/config.h"
+#include "app/resources.h"
 #include "install/install_options.h"
 #include "install/install_state.h"
 #include "install/registration.h"
@@ -11,8 +12,6 @@
 #include "payload/release_manifest.h"
 
 namespace {
-
-constexpr int kUninstallerResource = 6;
 
 bool Fail(const std::wstring& message) {
   InstallError = message;
@@ -36,12 +35,9 @@ bool VerifyReleaseFiles() {
 namespace {
 
 bool WriteUninstaller(const std::wstring& path) {
-  HMODULE self = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(kUninstallerResource), RT_RCDATA);
-  HGLOBAL loaded = found ? LoadResource(self, found) : nullptr;
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  DWORD size = found ? SizeofResource(self, found) : 0;
-  if (!bytes || size == 0) return Fail(L"安装包缺少卸载程序。");
+  DWORD size = 0;
+  const BYTE* bytes = LockOwnRcData(kUninstallerResource, &size);
+  if (!bytes) return Fail(L"安装包缺少卸载程序。");
 
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "app/resources.h"
 #include "install/install_job.h"
 #include "install/install_state.h"
 #include "payload/unpack_job.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kPayloadResource = 200;
 constexpr DWORD kPacedPayloadLimit = 52428800;  // 50 MiB
 
 bool StartThread(LPTHREAD_START_ROUTINE entry) {
@@ -76,11 +76,8 @@ void StartInstallJob(HWND window) {
 }  // namespace
 
 bool PayloadResourcePresent() {
-  HMODULE self = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(kPayloadResource), RT_RCDATA);
-  HGLOBAL loaded = found ? LoadResource(self, found) : nullptr;
-  DWORD size = found ? SizeofResource(self, found) : 0;
-  return loaded && LockResource(loaded) && IsPacedPayloadSize(size);
+  DWORD size = 0;
+  return LockOwnRcData(kPayloadResource, &size) && IsPacedPayloadSize(size);
 }
 
 bool IsPacedPayloadSize(DWORD size) { return size >= 1 && size <= kPacedPayloadLimit; }

@@ -1,5 +1,7 @@
 #include "payload/unpack_job.h"
 
+#include "app/resources.h"
+
 #include <cstring>
 #include <vector>
 
@@ -14,17 +16,7 @@ const BYTE SevenZipSignature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
 
 }  // namespace
 
-const BYTE* LockPayloadResource(DWORD* size) {
-  *size = 0;
-  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(200), RT_RCDATA);
-  if (!found) return nullptr;
-  HGLOBAL loaded = LoadResource(nullptr, found);
-  const BYTE* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-  DWORD length = SizeofResource(nullptr, found);
-  if (!bytes || length == 0) return nullptr;
-  *size = length;
-  return bytes;
-}
+const BYTE* LockPayloadResource(DWORD* size) { return LockOwnRcData(kPayloadResource, size); }
 
 bool UnpackPayload(const BYTE* resource, DWORD size, const std::wstring& targetDir) {
   if (!resource || size == 0) return false;
