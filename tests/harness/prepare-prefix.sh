@@ -4,14 +4,17 @@
 # boxes, an existing drive D:, real Desktop folders, code page 936, no menu entries.
 set -euo pipefail
 PREFIX=${1:?usage: prepare-prefix.sh PREFIX}
-[ -f "$PREFIX/.zv-ready" ] && exit 0
+# Raised whenever the preparation below changes, so older prefixes are made anew.
+VERSION=2
+[ "$(cat "$PREFIX/.zv-ready" 2>/dev/null)" = "$VERSION" ] && exit 0
 
 mkdir -p "$(dirname "$PREFIX")"
 exec 9>"$PREFIX.lock"
 flock 9
-[ -f "$PREFIX/.zv-ready" ] && exit 0
+[ "$(cat "$PREFIX/.zv-ready" 2>/dev/null)" = "$VERSION" ] && exit 0
 
 . "$(dirname "$0")/wine-env.sh" "$PREFIX"
+wineserver -k 2>/dev/null || true
 rm -rf "$PREFIX"
 mkdir -p "$HOME"
 DISPLAY= wineboot -i >/dev/null 2>&1 || true
@@ -30,10 +33,15 @@ wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei' /t REG
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
   /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK SC' /f >/dev/null 2>&1
 
+# Direct2D runs on wined3d here. Its command-stream thread can leave a process that already
+# returned from main hanging in the GL driver's exit handlers until the server kills it (seen as
+# exit status 137 in about one run in ten); without the thread that never happens.
+wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
+
 # Drive D: is where the product installs by default.
 mkdir -p "$PREFIX/../wine-drive-d"
 ln -sfn "$(cd "$PREFIX/../wine-drive-d" && pwd)" "$PREFIX/dosdevices/d:"
 
 wineserver -k || true
 wineserver -w || true
-touch "$PREFIX/.zv-ready"
+echo "$VERSION" >"$PREFIX/.zv-ready"
