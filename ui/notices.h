@@ -16,5 +16,9 @@ extern Notice UninstallNotice;
 // InstallNotice = text for 3500 ms from now; replaces any notice showing.
 void ShowInstallNotice(const std::wstring& text);
 
+// UninstallNotice = text for durationMs from now; replaces any notice showing. The only place
+// that sets it.
+void ShowUninstallNotice(const std::wstring& text, DWORD durationMs);
+
 // Whether `notice` is drawn in a frame taken at `tick` (unsigned tick arithmetic).
 bool NoticeVisible(const Notice& notice, DWORD tick);

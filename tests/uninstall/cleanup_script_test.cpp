@@ -1,0 +1,259 @@
+#include "uninstall/cleanup_script.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "install/install_state.h"
+#include "install/registration.h"
+#include "tests/support/test_paths.h"
+#include "uninstall/uninstall_start.h"
+
+namespace {
+
+// The 21 lines for D = C:\Program Files\沃澜 网络\Lirvox 变声, in code page 936.
+const char kExpectedScript[] =
+    "@echo off\r\n"
+    "chcp 936 >nul\r\n"
+    "setlocal enabledelayedexpansion\r\n"
+    "cd /d %SystemRoot%\\System32\r\n"
+    "set RETRY=600\r\n"
+    "set FAST=600\r\n"
+    ":retry\r\n"
+    "del /f /q \"C:\\Program Files\\\xCE\xD6\xC0\xBD \xCD\xF8\xC2\xE7\\Lirvox \xB1\xE4\xC9\xF9"
+    "\\*\" 2>nul\r\n"
+    "rd \"C:\\Program Files\\\xCE\xD6\xC0\xBD \xCD\xF8\xC2\xE7\\Lirvox \xB1\xE4\xC9\xF9\" 2>nul\r\n"
+    "if not exist \"C:\\Program Files\\\xCE\xD6\xC0\xBD \xCD\xF8\xC2\xE7\\Lirvox \xB1\xE4\xC9\xF9"
+    "\\uninstall.exe\" goto done\r\n"
+    "set /a RETRY-=1\r\n"
+    "if !RETRY! LEQ 0 goto done\r\n"
+    "if !FAST! GTR 0 (\r\n"
+    "  set /a FAST-=1\r\n"
+    "  ping -n 1 127.0.0.1 >nul\r\n"
+    ") else (\r\n"
+    "  ping -n 2 127.0.0.1 >nul\r\n"
+    ")\r\n"
+    "goto retry\r\n"
+    ":done\r\n"
+    "del \"%~f0\" 2>nul\r\n";
+
+TEST(CleanupScriptText, IsTheFixedScriptInCodePage936) {
+  ASSERT_EQ(GetACP(), 936u) << "the tests run with a Chinese locale";
+  std::string bytes;
+  ASSERT_TRUE(CleanupScriptBytes(CleanupScriptText(L"C:\\Program Files\\沃澜 网络\\Lirvox 变声"),
+                                 &bytes));
+  EXPECT_EQ(bytes, std::string(kExpectedScript));
+}
+
+TEST(CleanupScriptText, NamesTheDirectoryExactlyAsGiven) {
+  // A trailing backslash is kept, not trimmed.
+  const std::wstring text = CleanupScriptText(L"D:\\Lirvox\\");
+  EXPECT_NE(text.find(L"del /f /q \"D:\\Lirvox\\\\*\" 2>nul\r\n"), std::wstring::npos);
+  EXPECT_NE(text.find(L"rd \"D:\\Lirvox\\\" 2>nul\r\n"), std::wstring::npos);
+  EXPECT_NE(text.find(L"if not exist \"D:\\Lirvox\\\\uninstall.exe\" goto done\r\n"),
+            std::wstring::npos);
+}
+
+TEST(CleanupScriptText, DirectoriesCmdWouldRewriteGetNoScript) {
+  struct Case {
+    const wchar_t* directory;
+    bool nameable;
+  } cases[] = {
+      {L"D:\\Lirvox", true},
+      {L"D:\\a & b (x86) ^c", true},  // literal inside quotes without delayed-expansion marks
+      {L"D:\\100%\\Lirvox", false},
+      {L"D:\\%TEMP%", false},
+      {L"D:\\Hey!\\Lirvox", false},
+      {L"D:\\a^!b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.directory));
+    EXPECT_EQ(ScriptCanName(c.directory), c.nameable);
+  }
+}
+
+TEST(CleanupScriptText, TextThatDoesNotSurviveCodePage936IsRefused) {
+  std::string bytes;
+  EXPECT_FALSE(CleanupScriptBytes(CleanupScriptText(L"D:\\ก Thai"), &bytes));  // no GBK form
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(CleanupScriptBytes(L"", &bytes));
+  EXPECT_TRUE(CleanupScriptBytes(CleanupScriptText(L"D:\\沃澜网络\\Lirvox"), &bytes));
+}
+
+TEST(CleanupScriptPath, NameFolderAndCommandLine) {
+  EXPECT_EQ(CleanupScriptName(4312), L"zvuninst_4312.bat");
+  EXPECT_EQ(CleanupScriptName(0), L"zvuninst_0.bat");
+  EXPECT_EQ(CleanupScriptName(4294967295u), L"zvuninst_4294967295.bat");
+
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  EXPECT_EQ(CleanupScriptFolder(false), temp);
+  wchar_t windows[MAX_PATH] = {};
+  GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  EXPECT_EQ(CleanupScriptFolder(true), std::wstring(windows) + L"\\Temp\\");
+
+  EXPECT_EQ(CleanupCommandLine(L"C:\\Windows\\system32", L"C:\\Users\\A&B (x)\\zvuninst_7.bat"),
+            L"\"C:\\Windows\\system32\\cmd.exe\" /d /c \"\"C:\\Users\\A&B (x)\\zvuninst_7.bat\"\"");
+}
+
+#ifdef ZV_UNINSTALL_HELPER
+std::wstring HelperProgram() {
+  std::wstring path = L"Z:" + Widen(ZV_UNINSTALL_HELPER);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return path;
+}
+#else
+std::wstring HelperProgram() { return {}; }
+#endif
+
+bool WaitFor(const std::function<bool()>& done, DWORD limitMs = 20000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > limitMs) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+bool Gone(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+void Put(const std::wstring& path, const std::string& bytes, DWORD attributes = 0) {
+  SHCreateDirectoryExW(nullptr, path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(path, bytes)) << Narrow(path);
+  if (attributes) {
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
+  }
+}
+
+// Runs the stand-in uninstaller as "<directory>\uninstall.exe" and lets its cleanup script work.
+struct CleanupRunFixture : testing::Test {
+  void SetUp() override {
+    scratch = ScratchDir();
+    if (HelperProgram().empty()) GTEST_SKIP() << "the stand-in uninstaller is not built";
+  }
+
+  std::wstring Install(const std::wstring& relative) {
+    const std::wstring directory = scratch + L"\\" + relative;
+    SHCreateDirectoryExW(nullptr, directory.c_str(), nullptr);
+    const std::wstring copy = directory + L"\\uninstall.exe";
+    EXPECT_TRUE(CopyFileW(HelperProgram().c_str(), copy.c_str(), FALSE));
+    return directory;
+  }
+
+  // Exit code of the stand-in, or -1; `processId` is the number in the script's name.
+  int Run(const std::wstring& directory, const std::wstring& arguments, DWORD* processId) {
+    const std::wstring program = directory + L"\\uninstall.exe";
+    std::wstring command = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, scratch.c_str(), &startup, &process))
+      return -1;
+    *processId = process.dwProcessId;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+  }
+
+  static std::wstring ScriptOf(DWORD processId) {
+    return CleanupScriptFolder(ProcessElevated()) + CleanupScriptName(processId);
+  }
+
+  std::wstring scratch;
+};
+
+TEST_F(CleanupRunFixture, RemovesUninstallerAndDirectoryAfterExitThenItself) {
+  const std::wstring directory = Install(L"沃澜 网络\\Lirvox 变声");
+  Put(directory + L"\\left over.txt", "x");
+  Put(directory + L"\\read-only.dat", "r", FILE_ATTRIBUTE_READONLY);
+
+  DWORD id = 0;
+  ASSERT_EQ(Run(directory, L"script \"" + directory + L"\"", &id), 0)
+      << "0: one script; 2: none written; 3: the second call rewrote it; 5: no wait";
+  EXPECT_TRUE(WaitFor([&] { return Gone(directory + L"\\uninstall.exe"); }));
+  EXPECT_TRUE(WaitFor([&] { return Gone(directory); }));
+  EXPECT_TRUE(WaitFor([&] { return Gone(ScriptOf(id)); }));
+  EXPECT_TRUE(FolderExists(scratch + L"\\沃澜 网络"));  // only D itself goes
+}
+
+TEST_F(CleanupRunFixture, SubfolderKeepsDirectoryButTheLoopStillEnds) {
+  const std::wstring directory = Install(L"Lirvox");
+  Put(directory + L"\\top.txt", "t");
+  Put(directory + L"\\user data\\keep.txt", "k");
+
+  DWORD id = 0;
+  ASSERT_EQ(Run(directory, L"script \"" + directory + L"\"", &id), 0);
+  EXPECT_TRUE(WaitFor([&] { return Gone(ScriptOf(id)); }));
+  EXPECT_TRUE(Gone(directory + L"\\uninstall.exe"));
+  EXPECT_TRUE(Gone(directory + L"\\top.txt"));
+  EXPECT_EQ(ReadBytes(directory + L"\\user data\\keep.txt"), "k");
+}
+
+TEST_F(CleanupRunFixture, DirectoryCmdWouldRewriteStays) {
+  for (const wchar_t* name : {L"100% 纯净", L"Hey!Lirvox"}) {
+    SCOPED_TRACE(Narrow(name));
+    const std::wstring directory = Install(name);
+    DWORD id = 0;
+    EXPECT_EQ(Run(directory, L"script \"" + directory + L"\"", &id), 2);
+    EXPECT_TRUE(Gone(ScriptOf(id)));
+    EXPECT_TRUE(FileExists(directory + L"\\uninstall.exe"));
+  }
+}
+
+TEST_F(CleanupRunFixture, ForeignUninstallerGetsNoScript) {
+  const std::wstring directory = Install(L"Lirvox");  // not the program running these tests
+  InstallDir = directory;
+  StartCleanupScript();
+  EXPECT_FALSE(CleanupScriptStarted);
+  EXPECT_TRUE(Gone(ScriptOf(GetCurrentProcessId())));
+  EXPECT_TRUE(Gone(CleanupScriptFolder(false) + CleanupScriptName(GetCurrentProcessId())));
+  EXPECT_TRUE(FileExists(directory + L"\\uninstall.exe"));
+  InstallDir.clear();
+}
+
+// From "继续卸载" to the empty disk: the stand-in passes the location check in its own folder.
+TEST_F(CleanupRunFixture, WholeRemovalLeavesNothing) {
+  const std::wstring directory = Install(L"Lirvox 安装");
+  Put(directory + L"\\Lirvox.exe", "program");
+  Put(directory + L"\\docs\\使用说明.txt", "docs");
+  Put(directory + L"\\ZV VST\\Lirvox.vst3\\Contents\\x86_64-win\\Lirvox.vst3", "plug-in");
+  Put(directory + L"\\DSP\\presets\\user preset.json", "not listed");
+  Put(directory + L"\\unlisted top.log", "left to the script");
+
+  const std::wstring root = L"Software\\ZvTest\\cleanup.WholeRemovalLeavesNothing";
+  const std::wstring key = root + L"\\" + UninstallKeyPath;
+  HKEY created = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &created, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(created, L"InstallLocation", 0, REG_SZ,
+                 reinterpret_cast<const BYTE*>(directory.c_str()),
+                 static_cast<DWORD>((directory.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(created);
+
+  DWORD id = 0;
+  const std::wstring files =
+      L"Lirvox.exe, docs\\使用说明.txt ,ZV VST/Lirvox.vst3/Contents/x86_64-win/Lirvox.vst3";
+  EXPECT_EQ(Run(directory, L"remove \"" + directory + L"\" \"" + files + L"\" \"" + root +
+                               L"\" ZvCleanupFlow",
+                &id),
+            0);
+  EXPECT_TRUE(WaitFor([&] { return Gone(directory); }));
+  EXPECT_TRUE(WaitFor([&] { return Gone(ScriptOf(id)); }));
+  HKEY left = nullptr;
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &left), ERROR_SUCCESS);
+  if (left) RegCloseKey(left);
+  RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "uninstall/uninstall_start.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "install/install_state.h"
+#include "ui/notices.h"
+#include "uninstall/path_compare.h"
+#include "uninstall/removal.h"
+
+namespace {
+
+constexpr wchar_t kUnverifiedNotice[] = L"无法验证安装目录，已取消卸载";
+constexpr wchar_t kElevationNotice[] = L"需要管理员权限才能卸载该安装位置";
+constexpr DWORD kRefusalNoticeMs = 4000;
+
+std::wstring WithoutTrailingBackslashes(std::wstring path) {
+  while (path.size() > 1 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+std::wstring ResolveFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
+  return path;
+}
+
+void Refuse(HWND window, const wchar_t* text) {
+  ShowUninstallNotice(text, kRefusalNoticeMs);
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+// Starts this executable again through the consent prompt; false when it did not start
+// (also when the user declined).
+bool RestartElevated() {
+  const std::wstring self = OwnExecutablePath();
+  if (self.empty()) return false;
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOASYNC;
+  info.lpVerb = L"runas";
+  info.lpFile = self.c_str();
+  info.lpParameters = L"/uninstall /elevated";
+  info.nShow = SW_SHOWNORMAL;
+  return ShellExecuteExW(&info) != FALSE;
+}
+
+}  // namespace
+
+bool InstallLocationMatches(const std::wstring& directory, const std::wstring& ownPath,
+                            const std::function<bool(const std::wstring&)>& exists) {
+  const std::wstring dir = WithoutTrailingBackslashes(directory);
+  if (dir.size() < 4 || dir[1] != L':' || dir.find(L'\\') == std::wstring::npos ||
+      dir.find_first_of(L"*?") != std::wstring::npos)
+    return false;
+  const std::wstring candidate = dir + L"\\uninstall.exe";
+  if (!exists(candidate)) return false;
+  return !ownPath.empty() && SameIgnoringCase(ownPath, candidate);
+}
+
+bool CheckInstallLocation(const std::wstring& directory) {
+  return InstallLocationMatches(directory, OwnExecutablePath(), [](const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  });
+}
+
+bool AtOrBelowFolder(const std::wstring& directory, const std::wstring& folder) {
+  if (folder.empty()) return false;
+  const std::wstring trimmed = WithoutTrailingBackslashes(folder);
+  const size_t n = trimmed.size();
+  if (directory.size() < n || !SameIgnoringCase(directory.substr(0, n), trimmed)) return false;
+  return directory.size() == n || directory[n] == L'\\';
+}
+
+std::vector<std::wstring> ProtectedFolders() {
+  return {ResolveFolder(CSIDL_WINDOWS), ResolveFolder(CSIDL_PROGRAM_FILES),
+          ResolveFolder(CSIDL_PROGRAM_FILESX86), ResolveFolder(CSIDL_COMMON_APPDATA),
+          ResolveFolder(CSIDL_PROFILE)};
+}
+
+UninstallVerdict JudgeUninstall(const std::wstring& directory, bool locationMatches,
+                                const std::vector<std::wstring>& folders, bool elevated) {
+  if (!locationMatches) return UninstallVerdict::kUnverified;
+  for (const std::wstring& folder : folders)
+    if (!folder.empty() && SameIgnoringCase(directory, folder))
+      return UninstallVerdict::kUnverified;
+  if (!elevated)
+    for (size_t i = 0; i < kAdminFolderCount && i < folders.size(); ++i)
+      if (AtOrBelowFolder(directory, folders[i])) return UninstallVerdict::kNeedsElevation;
+  return UninstallVerdict::kRemove;
+}
+
+bool ProcessElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  const bool read = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation),
+                                        &size) != FALSE;
+  CloseHandle(token);
+  return read && elevation.TokenIsElevated != 0;
+}
+
+std::wstring OwnExecutablePath() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length < 1 || length > MAX_PATH - 1) return {};
+  return std::wstring(path, length);
+}
+
+void StartUninstall(HWND window) {
+  const UninstallVerdict verdict = JudgeUninstall(InstallDir, CheckInstallLocation(InstallDir),
+                                                  ProtectedFolders(), ProcessElevated());
+  switch (verdict) {
+    case UninstallVerdict::kUnverified:
+      Refuse(window, kUnverifiedNotice);
+      return;
+    case UninstallVerdict::kNeedsElevation:
+      // The elevated copy goes through the pages again and removes; this one removes nothing.
+      if (RestartElevated()) {
+        DestroyWindow(window);
+      } else {
+        Refuse(window, kElevationNotice);
+      }
+      return;
+    case UninstallVerdict::kRemove:
+      BeginRemoval(window);
+      return;
+  }
+}

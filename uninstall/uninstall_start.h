@@ -1,0 +1,47 @@
+// The start of the removal: the installation directory must be the one this uninstaller runs
+// from, must not be a system folder, and where it needs administrator rights the uninstaller
+// restarts itself elevated.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// True when `directory` (trailing backslashes ignored) is a plain drive path whose
+// "uninstall.exe" exists and is `ownPath`, ignoring case. `exists` tells whether a file exists.
+bool InstallLocationMatches(const std::wstring& directory, const std::wstring& ownPath,
+                            const std::function<bool(const std::wstring&)>& exists);
+
+// The same for the running executable and the real file system.
+bool CheckInstallLocation(const std::wstring& directory);
+
+// `directory` is `folder` or lies below it. An empty (unresolved) folder matches nothing.
+bool AtOrBelowFolder(const std::wstring& directory, const std::wstring& folder);
+
+// The protected folders, resolved now, in this order: Windows, Program Files, Program Files
+// (x86), ProgramData, the user profile. A folder the system cannot name is empty. The first
+// four need administrator rights.
+std::vector<std::wstring> ProtectedFolders();
+constexpr size_t kAdminFolderCount = 4;
+
+enum class UninstallVerdict {
+  kUnverified,     // not this uninstaller's directory, or a protected folder itself
+  kNeedsElevation,  // below an administrator's folder in a process that is not elevated
+  kRemove,
+};
+
+// The rules of StartUninstall with every fact passed in; `folders` as ProtectedFolders gives.
+UninstallVerdict JudgeUninstall(const std::wstring& directory, bool locationMatches,
+                                const std::vector<std::wstring>& folders, bool elevated);
+
+// Whether this process's token is elevated; false when the token cannot be read.
+bool ProcessElevated();
+
+// The own executable's full path, or empty when it does not fit 260 characters.
+std::wstring OwnExecutablePath();
+
+// On "继续卸载": refuses with a notice, restarts elevated and destroys the window, or begins
+// the removal on `window`.
+void StartUninstall(HWND window);
