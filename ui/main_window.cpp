@@ -1,8 +1,18 @@
 #include "ui/main_window.h"
 
+#include <d2d1.h>
+
 #include "app/config.h"
+#include "app/factories.h"
 #include "app/setup_mode.h"
 #include "install/install_state.h"
+#include "install/registration.h"
+#include "render/drawing.h"
+#include "render/frame.h"
+#include "ui/install_request.h"
+#include "ui/options_panel.h"
+#include "ui/ui_state.h"
+#include "ui/window_geometry.h"
 
 HWND MainWindow = nullptr;
 float DpiScale = 1.0f;
@@ -10,34 +20,130 @@ HDC SurfaceDC = nullptr;
 HBITMAP SurfaceBitmap = nullptr;
 HBITMAP SurfaceOldBitmap = nullptr;
 
+namespace {
+
+using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+
+// The effective DPI of `monitor`, or 0. Shcore is used only when something already loaded it:
+// loading it here would change nothing about how this process is scaled.
+UINT MonitorDpi(HMONITOR monitor) {
+  HMODULE shcore = GetModuleHandleW(L"Shcore.dll");
+  if (!shcore || !monitor) return 0;
+  auto getDpi = reinterpret_cast<GetDpiForMonitorFn>(
+      reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+  if (!getDpi) return 0;
+  UINT dpiX = 0, dpiY = 0;
+  if (FAILED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY))) return 0;
+  return dpiX;
+}
+
+void CreateSurface(HDC screen, PixelSize size) {
+  SurfaceDC = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = size.width;
+  info.bmiHeader.biHeight = -size.height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  SurfaceBitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (SurfaceDC && SurfaceBitmap)
+    SurfaceOldBitmap = static_cast<HBITMAP>(SelectObject(SurfaceDC, SurfaceBitmap));
+}
+
+bool CreateFrameTarget() {
+  if (!D2DFactory) return false;
+  const D2D1_RENDER_TARGET_PROPERTIES properties = D2D1::RenderTargetProperties(
+      D2D1_RENDER_TARGET_TYPE_DEFAULT,
+      D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+  ID2D1DCRenderTarget* target = nullptr;
+  if (FAILED(D2DFactory->CreateDCRenderTarget(&properties, &target))) return false;
+  FrameTarget = target;
+  return true;
+}
+
+RECT WorkAreaOf(HMONITOR monitor) {
+  RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (monitor && GetMonitorInfoW(monitor, &info)) area = info.rcWork;
+  return area;
+}
+
+void EnterUninstallMode() {
+  const std::wstring registered = RegisteredInstallLocation();
+  if (!registered.empty()) InstallDir = registered;
+  PrimaryColor = D2D1::ColorF(230 / 255.0f, 25 / 255.0f, 96 / 255.0f, 1.0f);
+  SecondaryColor = D2D1::ColorF(1.0f, 179 / 255.0f, 194 / 255.0f, 1.0f);
+  UiState = 3;
+}
+
+}  // namespace
+
 std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name) {
   if (!root.empty() && root.back() == L'\\') root.pop_back();
   if (root.size() < 2) root = L"D:\\沃澜网络";
   return root + L"\\" + name;
 }
 
-// Interim window: a plain popup of the final class, title and outer size. The layered, drawn
-// window with its surface and drawing objects replaces it.
+std::wstring RegisteredInstallLocation() {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return {};
+  wchar_t value[260] = {};
+  // One character short of the buffer, so the text always ends in a zero.
+  DWORD size = sizeof(value) - sizeof(wchar_t);
+  RegQueryValueExW(key, L"InstallLocation", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                   &size);
+  RegCloseKey(key);
+  return value;
+}
+
+void CheckStartupDrive(HWND window) {
+  const wchar_t letter = InstallDriveLetter(InstallDir);
+  if (DriveExists(letter, GetLogicalDrives())) return;
+  ShowDirectoryNotice(window, L"电脑没有" + std::wstring(1, letter) + L"盘请修改");
+}
+
 bool CreateMainWindow(HINSTANCE instance) {
-  HDC screen = GetDC(nullptr);
-  float dpi = static_cast<float>(GetDeviceCaps(screen, LOGPIXELSX));
-  ReleaseDC(nullptr, screen);
-  DpiScale = dpi / 96.0f < 1.0f ? 1.0f : dpi / 96.0f;
+  HMONITOR monitor = nullptr;
+  POINT cursor;
+  if (GetCursorPos(&cursor)) monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
+  UINT dpi = MonitorDpi(monitor);
 
   if (SetupMode) {
     WindowWidth = UninstallWindowWidth;
     WindowHeight = UninstallWindowHeight;
   }
+  ContentWidth = WindowWidth;
+  ContentHeight = WindowHeight;
+
+  HDC screen = GetDC(nullptr);
+  if (dpi == 0) dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+  DpiScale = DpiScaleFor(dpi);
+  CreateSurface(screen, SurfacePixelSize(WindowWidth, WindowHeight, DpiScale));
+  ReleaseDC(nullptr, screen);
+
+  if (!CreateFrameTarget()) return false;
+  // Single brushes, layers, formats or pictures that fail only leave their element out.
+  CreateDrawingObjects(FrameTarget);
+  Canvas = FrameTarget;
+
   InstallDir = DefaultInstallDir(ConfigGet(L"基本信息", L"install_root", L"D:\\沃澜网络"),
                                  ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
+  if (SetupMode) EnterUninstallMode();
 
-  int width = static_cast<int>(DpiScale * (WindowWidth + 20));
-  int height = static_cast<int>(DpiScale * (WindowHeight + 20));
-  int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  MainWindow = CreateWindowExW(WS_EX_APPWINDOW, L"ZvSetupWnd", L"Lirvox 安装程序", WS_POPUP, x, y,
-                               width, height, nullptr, nullptr, instance, nullptr);
+  const PixelSize size = WindowPixelSize(WindowWidth, WindowHeight, DpiScale);
+  const POINT origin = CenteredOrigin(WorkAreaOf(monitor), size);
+  MainWindow = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW, L"ZvSetupWnd", L"Lirvox 安装程序",
+                               WS_POPUP, origin.x, origin.y, size.width, size.height, nullptr,
+                               nullptr, instance, nullptr);
   if (!MainWindow) return false;
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  RenderFrame();
+
+  if (UiState == 0) CheckStartupDrive(MainWindow);
   return true;
 }

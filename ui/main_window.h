@@ -14,10 +14,18 @@ extern HDC SurfaceDC;
 extern HBITMAP SurfaceBitmap;
 extern HBITMAP SurfaceOldBitmap;
 
-// Creates and shows the main window of class "ZvSetupWnd" for the current mode; false when it
-// cannot be created.
+// Measures the display scale, creates the surface and the drawing objects, picks the default
+// InstallDir, then creates, shows and draws the layered window of class "ZvSetupWnd" for the
+// current mode. False when the render target or the window cannot be created.
 bool CreateMainWindow(HINSTANCE instance);
 
 // root + "\" + name, after dropping one trailing backslash from root; a root shorter than two
 // characters becomes "D:\沃澜网络".
 std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name);
+
+// The InstallLocation of the product's uninstall registration, or "" when there is none.
+std::wstring RegisteredInstallLocation();
+
+// The install mode's check at start-up: a default directory on a missing drive opens the options
+// panel with a notice.
+void CheckStartupDrive(HWND window);

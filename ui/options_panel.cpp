@@ -1,12 +1,40 @@
 #include "ui/options_panel.h"
 
 #include "app/config.h"
+#include "render/frame.h"
+#include "ui/notices.h"
 #include "ui/ui_state.h"
 
-void CloseOptionsPanelNow(HWND window) {
-  if (!OptionsPanelOpen) return;
-  OptionsPanelOpen = false;
-  ContentHeight = WindowHeight;
+DWORD DirFieldAttentionUntil = 0;
+
+namespace {
+
+constexpr float kPanelHeight = 130;
+
+void ShowPanelState(HWND window, bool open) {
+  OptionsPanelOpen = open;
+  ContentHeight = open ? WindowHeight + kPanelHeight : WindowHeight;
   InvalidateRect(window, nullptr, FALSE);
-  UpdateWindow(window);
+  // The window takes its new height from the next frame; draw it now rather than at the next
+  // paint so the panel appears with the click.
+  RenderFrame();
+}
+
+}  // namespace
+
+void SetOptionsPanelOpen(HWND window, bool open) {
+  if (open == OptionsPanelOpen) return;
+  if (open) DirFieldAttentionUntil = GetTickCount() + 1100;
+  ShowPanelState(window, open);
+}
+
+void CloseOptionsPanelNow(HWND window) { SetOptionsPanelOpen(window, false); }
+
+void ShowDirectoryNotice(HWND window, const std::wstring& text) {
+  ShowInstallNotice(text);
+  const DWORD now = GetTickCount();
+  DirFieldAttentionUntil = now + 1400;
+  if (OptionsPanelOpen) return;
+  DirFieldAttentionUntil = now + 1100;
+  ShowPanelState(window, true);
 }

@@ -3,6 +3,18 @@
 
 #include <windows.h>
 
-// Closes the panel at once (content back to the window height) and shows the change in a frame
-// drawn right away; nothing happens when it is closed.
+#include <string>
+
+// While the frame's tick is below this, the directory field's border blinks.
+extern DWORD DirFieldAttentionUntil;
+
+// Opens or closes the panel (content height +130 DIPs while open) and draws a frame at once;
+// nothing happens when it already is in that state. Opening makes the field blink for 1.1 s.
+void SetOptionsPanelOpen(HWND window, bool open);
+
+// Closes the panel at once; nothing happens when it is closed.
 void CloseOptionsPanelNow(HWND window);
+
+// A refused directory: the notice for 3.5 s and the field blinking, with the panel opened first
+// when it is closed so the user sees the field.
+void ShowDirectoryNotice(HWND window, const std::wstring& text);

@@ -7,3 +7,5 @@ bool OptionsPanelOpen = false;
 bool FeedbackEditorOpen = false;
 float ContentWidth = 420;
 float ContentHeight = 400;
+float LicenseScroll = 0;
+float LicenseScrollMax = 0;

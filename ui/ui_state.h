@@ -17,3 +17,8 @@ extern float ContentHeight;
 constexpr unsigned kInstallTimer = 1;
 constexpr unsigned kFrameTimer = 3;
 constexpr unsigned kRemovalTimer = 4;
+
+// Scroll position of the license page in DIPs and its largest value; the page clamps the
+// position and writes the maximum whenever it draws.
+extern float LicenseScroll;
+extern float LicenseScrollMax;

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/config.h"
@@ -21,64 +18,11 @@
 #include "ui/notices.h"
 #include "ui/ui_state.h"
 #include "ui/window_proc.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 
 namespace {
-
-// Answers every message box of this process with OK and keeps its text.
-struct MessageBoxWatcher {
-  std::atomic<bool> stop{false};
-  std::mutex lock;
-  std::vector<std::wstring> texts;
-  std::thread thread{[this] { Run(); }};
-
-  ~MessageBoxWatcher() {
-    stop = true;
-    thread.join();
-  }
-  std::vector<std::wstring> Texts() {
-    std::lock_guard<std::mutex> guard(lock);
-    return texts;
-  }
-  void Run() {
-    while (!stop) {
-      EnumWindows(
-          [](HWND window, LPARAM param) -> BOOL {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t className[32] = {};
-            GetClassNameW(window, className, 32);
-            if (owner != GetCurrentProcessId() || wcscmp(className, L"#32770") != 0) return TRUE;
-            reinterpret_cast<MessageBoxWatcher*>(param)->Answer(window);
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(this));
-      Sleep(50);
-    }
-  }
-  void Answer(HWND box) {
-    wchar_t caption[64] = {};
-    GetWindowTextW(box, caption, 64);
-    std::wstring text = std::wstring(caption) + L"|";
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM param) -> BOOL {
-          wchar_t className[32] = {}, content[512] = {};
-          GetClassNameW(child, className, 32);
-          if (_wcsicmp(className, L"Static") == 0 && GetWindowTextW(child, content, 512) > 0)
-            *reinterpret_cast<std::wstring*>(param) += content;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&text));
-    if (text == L"|") return;  // not filled in yet
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      if (texts.empty() || texts.back() != text) texts.push_back(text);
-    }
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-  }
-};
 
 HWND CreateHiddenMainWindow() {
   WNDCLASSEXW wc = {};
@@ -89,22 +33,6 @@ HWND CreateHiddenMainWindow() {
   RegisterClassExW(&wc);
   return CreateWindowExW(0, L"ZvSetupWnd", L"Lirvox 安装程序", WS_POPUP, 0, 0, 440, 420, nullptr,
                          nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
-// Runs the message loop until `done` holds or `timeoutMs` passes.
-template <typename Done>
-bool PumpUntil(Done done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  return true;
 }
 
 std::wstring UserFolderPath(const wchar_t* relative) {

@@ -1,0 +1,118 @@
+#include "render/frame.h"
+
+#include <cmath>
+
+#include "app/config.h"
+#include "app/factories.h"
+#include "render/com_ref.h"
+#include "render/drawing.h"
+#include "render/license_page.h"
+#include "render/welcome_page.h"
+#include "ui/finish_page.h"
+#include "ui/main_window.h"
+#include "ui/options_panel_draw.h"
+#include "ui/progress_page.h"
+#include "ui/ui_state.h"
+#include "uninstall_ui/uninstall_pages.h"
+
+ID2D1DCRenderTarget* FrameTarget = nullptr;
+ID2D1RenderTarget* Canvas = nullptr;
+DWORD FrameTick = 0;
+
+namespace {
+
+void DrawShadow() {
+  const int rings = ShadowRingCount(DpiScale);
+  for (int n = rings; n >= 1; --n) {
+    ShadowRing ring = ShadowRingAt(n, DpiScale, ContentWidth, ContentHeight, CornerRadius);
+    if (!ring.drawn) continue;
+    SharedBrush->SetColor(D2D1::ColorF(0.025f, 0.03f, 0.04f, ring.alpha));
+    Canvas->FillRoundedRectangle(ring.shape, SharedBrush);
+  }
+}
+
+void PushFrameClip() {
+  const D2D1_RECT_F content = {0, 0, ContentWidth, ContentHeight};
+  ComRef<ID2D1RoundedRectangleGeometry> outline;
+  if (D2DFactory)
+    D2DFactory->CreateRoundedRectangleGeometry(
+        D2D1::RoundedRect(content, CornerRadius, CornerRadius), outline.out());
+  // Without the geometry the layer still clips to the plain rectangle.
+  Canvas->PushLayer(D2D1::LayerParameters(content, outline.get()), FrameClipLayer);
+}
+
+void PaintBackground() {
+  const bool uninstaller = UiState == 3;
+  const D2D1_GRADIENT_STOP stops[3] = {
+      {0.0f, uninstaller ? Rgb(255, 247, 247) : Rgb(250, 248, 255)},
+      {0.46f, Rgb(255, 255, 255)},
+      {1.0f, uninstaller ? Rgb(255, 245, 245) : Rgb(248, 246, 255)},
+  };
+  D2D1_POINT_2F start, end;
+  BackgroundAxis(ContentWidth, ContentHeight, &start, &end);
+  ComRef<ID2D1LinearGradientBrush> brush(CreateLinearGradient(stops, 3, start, end));
+  if (brush) Canvas->FillRectangle(D2D1::RectF(0, 0, ContentWidth, ContentHeight), brush.get());
+}
+
+void DrawPage() {
+  switch (UiState) {
+    case 0: DrawWelcomePage(); break;
+    case 1: DrawProgressPage(); break;
+    case 2: DrawFinishPage(); break;
+    case 3: DrawUninstallPage(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void DrawBackdrop() {
+  const float w = ContentWidth, h = ContentHeight;
+  if (UiState != 3) {
+    FillRadialGlow(w / 2, 0, 0.5f * std::sqrt((w / 2) * (w / 2) + h * h),
+                   WithAlpha(PrimaryColor, 0.08f), 1.0f);
+    FillRadialGlow(90, 50, 170, WithAlpha(PrimaryColor, 0.14f), 0.65f);
+  } else {
+    const float d = std::sqrt((0.88f * w) * (0.88f * w) + (0.82f * h) * (0.82f * h));
+    FillRadialGlow(0.12f * w, 0.18f * h, 0.38f * d, WithAlpha(PrimaryColor, 0.09f), 1.0f);
+    FillRadialGlow(0.88f * w, 0.82f * h, 0.42f * d, Rgb(255, 179, 194, 0.1f), 1.0f);
+  }
+  for (int i = 0; i < kBubbleCount; ++i) {
+    BubbleLook bubble = BubbleAt(i, FrameTick, w, h);
+    SharedBrush->SetColor(
+        WithAlpha(BubbleUsesSecondary(i) ? SecondaryColor : PrimaryColor, bubble.alpha));
+    Canvas->FillEllipse(D2D1::Ellipse(bubble.centre, bubble.radius, bubble.radius), SharedBrush);
+  }
+}
+
+HRESULT DrawFrameContent(DWORD tick) {
+  if (!Canvas || !SharedBrush) return E_POINTER;
+  FrameTick = tick;
+  Canvas->BeginDraw();
+  Canvas->Clear(D2D1::ColorF(0, 0, 0, 0));
+  Canvas->SetTransform(FrameTransform(DpiScale));
+  if (ShadowEnabled) DrawShadow();
+  PushFrameClip();
+  PaintBackground();
+  DrawBackdrop();
+  DrawPage();
+  DrawOptionsPanel();
+  if (LicenseOpen) DrawLicensePage();
+  Canvas->PopLayer();
+  Canvas->SetTransform(D2D1::IdentityMatrix());
+  return Canvas->EndDraw();
+}
+
+void RenderFrame() {
+  // The drawing objects must be FrameTarget's own (CreateDrawingObjects(FrameTarget)).
+  if (!FrameTarget || !SurfaceDC || Canvas != FrameTarget) return;
+  const DWORD tick = GetTickCount();
+  SIZE size = {SurfacePixels(ContentWidth, DpiScale), SurfacePixels(ContentHeight, DpiScale)};
+  RECT bound = {0, 0, size.cx, size.cy};
+  FrameTarget->BindDC(SurfaceDC, &bound);
+  DrawFrameContent(tick);  // a failed frame still presents whatever reached the surface
+  POINT source = {0, 0};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  UpdateLayeredWindow(MainWindow, nullptr, nullptr, &size, SurfaceDC, &source, 0, &blend,
+                      ULW_ALPHA);
+}

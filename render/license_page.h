@@ -1,0 +1,4 @@
+// The install notes shown over the welcome page.
+#pragma once
+
+void DrawLicensePage();

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/config.h"
+#include "render/drawing.h"
+#include "render/frame.h"
+#include "tests/render/offscreen_frame.h"
+#include "ui/hit_areas.h"
+#include "ui/main_window.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+TEST(FrameGeometry, SurfaceAndShadowSizesFollowTheScale) {
+  EXPECT_EQ(SurfacePixels(540, 1.5f), 840);
+  EXPECT_EQ(SurfacePixels(420, 1.5f), 660);
+  EXPECT_EQ(SurfacePixels(420, 1.0f), 440);
+  EXPECT_EQ(SurfacePixels(400, 1.25f), 525);
+  EXPECT_EQ(ShadowRingCount(1.0f), 11);
+  EXPECT_EQ(ShadowRingCount(1.5f), 17);
+
+  const D2D1_MATRIX_3X2_F m = FrameTransform(1.5f);
+  // The margin is 10 pixels at every scale, not 10 DIPs.
+  EXPECT_FLOAT_EQ(m._11 * 100 + m._31, 160);
+  EXPECT_FLOAT_EQ(m._22 * 0 + m._32, 10);
+}
+
+TEST(FrameGeometry, ShadowRingsDarkenTowardTheWindowAndSitOneDipLow) {
+  const struct {
+    int n;
+    float scale, alpha, d;
+  } cases[] = {
+      {11, 1.0f, 0.0016f, 11}, {1, 1.0f, 0.0196f, 1}, {17, 1.5f, (11 - 17 / 1.5f) * 0.0018f + 0.0016f, 17 / 1.5f},
+  };
+  for (const auto& c : cases) {
+    const ShadowRing ring = ShadowRingAt(c.n, c.scale, 540, 420, 4);
+    SCOPED_TRACE(c.n);
+    EXPECT_NEAR(ring.alpha, c.alpha, 1e-6f);
+    EXPECT_EQ(ring.drawn, c.alpha > 0);
+    EXPECT_FLOAT_EQ(ring.shape.rect.left, -c.d);
+    EXPECT_FLOAT_EQ(ring.shape.rect.top, 1 - c.d);
+    EXPECT_FLOAT_EQ(ring.shape.rect.right, 540 + c.d);
+    EXPECT_FLOAT_EQ(ring.shape.rect.bottom, 420 + c.d + 1);
+    EXPECT_FLOAT_EQ(ring.shape.radiusX, 4 + 0.55f * c.d);
+  }
+  // At 1.5 the widest ring's alpha is still positive (0.0004): 17 rings are drawn.
+  EXPECT_TRUE(ShadowRingAt(17, 1.5f, 540, 420, 4).drawn);
+}
+
+TEST(FrameGeometry, BackgroundAxisSpansTheContentCornerToCorner) {
+  D2D1_POINT_2F start, end;
+  BackgroundAxis(420, 400, &start, &end);
+  const float length = 420 * 0.2588f + 400 * 0.9659f;
+  EXPECT_NEAR((start.x + end.x) / 2, 210, 1e-3f);
+  EXPECT_NEAR((start.y + end.y) / 2, 200, 1e-3f);
+  EXPECT_NEAR(std::hypot(end.x - start.x, end.y - start.y), length, 0.05f);
+  EXPECT_NEAR((end.x - start.x) / (end.y - start.y), std::tan(15 * 3.14159265f / 180), 1e-3f);
+}
+
+TEST(Bubbles, RiseAndFadeOverTheirPeriod) {
+  const struct {
+    float phase, envelope;
+  } envelopes[] = {{0, 0}, {0.075f, 0.1f}, {0.15f, 0.2f}, {0.5f, 0.165f},
+                   {0.85f, 0.13f}, {0.925f, 0.065f}, {0.9999f, 0.0000867f}};
+  for (const auto& c : envelopes) EXPECT_NEAR(BubbleEnvelope(c.phase), c.envelope, 1e-4f) << c.phase;
+
+  // Bubble 2 (30 %, 55 %, size 12, strength 0.28, period 16 s, offset 3 s) at tick 0.
+  BubbleLook look = BubbleAt(1, 0, 400, 300);
+  EXPECT_NEAR(look.phase, 3.0f / 16, 1e-6f);
+  EXPECT_NEAR(look.centre.x, 120, 1e-4f);
+  EXPECT_NEAR(look.centre.y, 165 - 180 * 3.0f / 16, 1e-3f);
+  EXPECT_NEAR(look.radius, 6 * (1 - 0.5f * 3.0f / 16), 1e-4f);
+  EXPECT_NEAR(look.alpha, BubbleEnvelope(3.0f / 16) * 0.28f / 0.3f, 1e-6f);
+  EXPECT_TRUE(BubbleUsesSecondary(1));
+  EXPECT_FALSE(BubbleUsesSecondary(0));
+
+  // One period later it is back where it was; a huge tick still gives a phase in [0, 1).
+  EXPECT_NEAR(BubbleAt(1, 16000, 400, 300).phase, look.phase, 1e-5f);
+  for (int i = 0; i < kBubbleCount; ++i) {
+    const float phase = BubbleAt(i, 0xFFFFFFF0u, 400, 300).phase;
+    EXPECT_GE(phase, 0);
+    EXPECT_LT(phase, 1);
+  }
+}
+
+class FramePixels : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetupConfig.clear();
+    DeriveAppearanceValues();
+    UiState = 99;  // no page: frame, background and backdrop only
+    LicenseOpen = false;
+  }
+  void TearDown() override {
+    CloseOffscreen(&frame_);
+    UiState = 0;
+  }
+  std::vector<uint32_t> Draw(float width, float height, float scale, bool shadow, float radius) {
+    ShadowEnabled = shadow;
+    CornerRadius = radius;
+    EXPECT_TRUE(OpenOffscreen(width, height, scale, &frame_));
+    EXPECT_TRUE(SUCCEEDED(DrawFrameContent(123456)));
+    return ReadPixels(frame_);
+  }
+  OffscreenFrame frame_;
+};
+
+TEST_F(FramePixels, MarginStaysTransparentWithoutShadow) {
+  const std::vector<uint32_t> pixels = Draw(540, 420, 1.5f, false, 4);
+  ASSERT_EQ(frame_.width, 840u);
+  ASSERT_EQ(frame_.height, 660u);
+  for (UINT y = 0; y < frame_.height; ++y)
+    for (UINT x = 0; x < frame_.width; ++x) {
+      const bool margin = x < 10 || y < 10 || x >= 10 + 810 || y >= 10 + 630;
+      if (margin) {
+        ASSERT_EQ(AlphaOf(pixels[y * frame_.width + x]), 0) << x << "," << y;
+      }
+    }
+  // The content starts at pixel 10 and ends 20 pixels before the far edges.
+  EXPECT_EQ(AlphaOf(pixels[320 * frame_.width + 10]), 255);
+  EXPECT_EQ(AlphaOf(pixels[320 * frame_.width + 819]), 255);
+  EXPECT_EQ(AlphaOf(pixels[639 * frame_.width + 420]), 255);
+}
+
+TEST_F(FramePixels, ShadowDarkensTheMarginTowardTheWindow) {
+  const std::vector<uint32_t> pixels = Draw(420, 400, 1, true, 4);
+  const UINT mid = 210;
+  const int below = AlphaOf(pixels[(10 + 400 + 1) * frame_.width + mid]);
+  const int outer = AlphaOf(pixels[(10 + 400 + 8) * frame_.width + mid]);
+  EXPECT_GT(below, outer);
+  EXPECT_GT(outer, 0);
+  // Centred one DIP low: more shadow under the window than above it.
+  EXPECT_GT(below, AlphaOf(pixels[(10 - 2) * frame_.width + mid]));
+  // The shadow is black-ish: premultiplied colour stays below its alpha.
+  EXPECT_LE(BlueOf(pixels[(10 + 400 + 1) * frame_.width + mid]), below);
+}
+
+TEST_F(FramePixels, CornersOutsideTheRoundedClipAreTransparent) {
+  if (!LayersClip()) GTEST_SKIP() << "this Direct2D draws through pushed layers (Wine 8 d2d1)";
+  const std::vector<uint32_t> pixels = Draw(420, 400, 1, false, 8);
+  EXPECT_EQ(AlphaOf(pixels[10 * frame_.width + 10]), 0);                  // top left
+  EXPECT_EQ(AlphaOf(pixels[10 * frame_.width + 10 + 419]), 0);            // top right
+  EXPECT_EQ(AlphaOf(pixels[(10 + 399) * frame_.width + 10 + 419]), 0);    // bottom right
+  EXPECT_EQ(AlphaOf(pixels[(10 + 8) * frame_.width + 10 + 8]), 255);      // inside the arc
+  EXPECT_EQ(AlphaOf(pixels[210 * frame_.width + 220]), 255);
+}
+
+TEST_F(FramePixels, SquareCornersWithRadiusZero) {
+  const std::vector<uint32_t> pixels = Draw(420, 400, 1, false, 0);
+  EXPECT_EQ(AlphaOf(pixels[10 * frame_.width + 10]), 255);
+  EXPECT_EQ(AlphaOf(pixels[(10 + 399) * frame_.width + 10 + 419]), 255);
+}
+
+TEST_F(FramePixels, BackgroundIsTheLightInstallGradientAndPinkForTheUninstaller) {
+  if (!GradientsBlendTranslucentStops())
+    GTEST_SKIP() << "this Direct2D adds translucent gradient stops unblended (Wine 8 d2d1): the "
+                    "glows wash the background out to white";
+  std::vector<uint32_t> pixels = Draw(420, 400, 1, false, 4);
+  const uint32_t install = PixelAt(pixels, frame_, 400, 380, 1);
+  EXPECT_GE(BlueOf(install), RedOf(install));  // a violet-white tint
+  EXPECT_GT(GreenOf(install), 235);
+  CloseOffscreen(&frame_);
+  UiState = 3;
+  pixels = Draw(420, 400, 1, false, 4);
+  const uint32_t uninstall = PixelAt(pixels, frame_, 400, 380, 1);
+  EXPECT_GT(RedOf(uninstall), BlueOf(uninstall));
+}
+
+TEST(FrameTarget, RenderFrameDrawsNothingWithoutItsTarget) {
+  // The window's own target and surface are not there: no crash, nothing presented.
+  FrameTarget = nullptr;
+  RenderFrame();
+  SUCCEED();
+}
+
+TEST(Primitives, ImageFitCentresTheScaledPicture) {
+  const struct {
+    float w, h;
+    D2D1_RECT_F box, expected;
+  } cases[] = {
+      {200, 200, {0, 0, 300, 150}, {75, 0, 225, 150}},
+      {200, 100, {10, 10, 110, 110}, {10, 35, 110, 85}},
+      {200, 200, {0, 0, 160, 160}, {0, 0, 160, 160}},
+  };
+  for (const auto& c : cases) {
+    const D2D1_RECT_F r = ImageFitRect(c.w, c.h, c.box);
+    EXPECT_FLOAT_EQ(r.left, c.expected.left);
+    EXPECT_FLOAT_EQ(r.top, c.expected.top);
+    EXPECT_FLOAT_EQ(r.right, c.expected.right);
+    EXPECT_FLOAT_EQ(r.bottom, c.expected.bottom);
+  }
+}
+
+TEST(Primitives, MultiplyTransformsAppliesTheFirstOneFirst) {
+  const D2D1_MATRIX_3X2_F scale = D2D1::Matrix3x2F::Scale(2, 3);
+  const D2D1_MATRIX_3X2_F move = D2D1::Matrix3x2F::Translation(5, 7);
+  const D2D1_MATRIX_3X2_F m = MultiplyTransforms(scale, move);
+  EXPECT_FLOAT_EQ(m._11, 2);
+  EXPECT_FLOAT_EQ(m._22, 3);
+  EXPECT_FLOAT_EQ(m._31, 5);
+  EXPECT_FLOAT_EQ(m._32, 7);
+  const D2D1_MATRIX_3X2_F n = MultiplyTransforms(move, scale);
+  EXPECT_FLOAT_EQ(n._31, 10);
+  EXPECT_FLOAT_EQ(n._32, 21);
+  const D2D1_MATRIX_3X2_F skew = D2D1::Matrix3x2F(1, 0.5f, 0.25f, 1, 0, 0);
+  const D2D1_MATRIX_3X2_F k = MultiplyTransforms(skew, skew);
+  EXPECT_FLOAT_EQ(k._11, 1 + 0.5f * 0.25f);
+  EXPECT_FLOAT_EQ(k._12, 0.5f + 0.5f);
+  EXPECT_FLOAT_EQ(k._21, 0.25f + 0.25f);
+}
+
+TEST(Primitives, CloseButtonSitsTwentyNineFromTheRightEdge) {
+  OffscreenFrame frame;
+  ASSERT_TRUE(OpenOffscreen(540, 420, 1, &frame));
+  Canvas->BeginDraw();
+  DrawCloseButton();
+  Canvas->EndDraw();
+  EXPECT_EQ(CloseButtonRect.left, 496);
+  EXPECT_EQ(CloseButtonRect.top, 14);
+  EXPECT_EQ(CloseButtonRect.right, 526);
+  EXPECT_EQ(CloseButtonRect.bottom, 44);
+  CloseOffscreen(&frame);
+}
+
+TEST(Primitives, MeasuredTextWidthGrowsWithTheTextAndIsZeroWhenEmpty) {
+  OffscreenFrame frame;
+  ASSERT_TRUE(OpenOffscreen(420, 400, 1, &frame));
+  EXPECT_EQ(MeasureTextWidth(Text12, L""), 0);
+  const float one = MeasureTextWidth(Text12, L"自定义设置");
+  EXPECT_GT(one, 40);  // five 12-DIP glyphs
+  EXPECT_LT(one, 70);
+  EXPECT_GT(MeasureTextWidth(Text30BoldCentered, L"自定义设置"), 2 * one);
+  // Trailing blanks count.
+  EXPECT_GT(MeasureTextWidth(Text12, L"自定义设置  "), one);
+  // Wider than the layout's limit (content + 200) wraps to at most that width.
+  EXPECT_LE(MeasureTextWidth(Text30BoldCentered, std::wstring(60, L'安')), 620.5f);
+  CloseOffscreen(&frame);
+}
+
+TEST(Pictures, ResourcesDecodeToTheirPixelSizeAndSlidesFallBack) {
+  OffscreenFrame frame;
+  ASSERT_TRUE(OpenOffscreen(420, 400, 1, &frame));
+  ASSERT_NE(WelcomeImage, nullptr);
+  EXPECT_EQ(WelcomeImage->GetPixelSize().width, 200u);
+  EXPECT_EQ(WelcomeImage->GetPixelSize().height, 200u);
+  ASSERT_NE(SlideImages[0], nullptr);
+  ASSERT_NE(SlideImages[1], nullptr);
+  EXPECT_NE(SlideImages[0], SlideImages[1]);
+  EXPECT_EQ(LoadPngResource(105), nullptr);  // no such resource
+  EXPECT_EQ(LoadPngResource(101), nullptr);  // not a picture
+  CloseOffscreen(&frame);
+}
+
+}  // namespace

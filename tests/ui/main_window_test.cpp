@@ -1,0 +1,449 @@
+// The real main window of the sample installer's resources, created as the entry point does and
+// driven with mouse messages at the pixels of the elements the frames published.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "app/config.h"
+#include "app/factories.h"
+#include "app/setup_mode.h"
+#include "install/install_options.h"
+#include "install/install_state.h"
+#include "install/registration.h"
+#include "payload/release_manifest.h"
+#include "render/frame.h"
+#include "ui/hit_areas.h"
+#include "ui/main_window.h"
+#include "ui/notices.h"
+#include "ui/options_panel.h"
+#include "ui/ui_state.h"
+#include "ui/window_proc.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/test_registry.h"
+
+namespace {
+
+void Prepare() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  CreateFactories();
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = L"ZvSetupWnd";
+  RegisterClassExW(&wc);
+}
+
+LPARAM PixelOf(POINT p) {
+  const int x = static_cast<int>(10 + p.x * DpiScale + 0.5f);
+  const int y = static_cast<int>(10 + p.y * DpiScale + 0.5f);
+  return MAKELPARAM(x, y);
+}
+
+POINT Centre(const HitRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+bool Drawn(const HitRect& r) { return r.right > r.left && r.bottom > r.top; }
+
+// Within 400 ms after `now`: the expiry of something set `ms` ahead at the press.
+::testing::AssertionResult ExpiresIn(DWORD expiry, DWORD ms) {
+  const DWORD left = expiry - GetTickCount();
+  if (left <= ms && left + 400 >= ms) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expires in " << static_cast<int>(left) << " ms, not "
+                                       << ms;
+}
+
+struct MainWindowTest : testing::Test {
+  void SetUp() override {
+    Prepare();
+    ASSERT_NE(redirected = RedirectCurrentUser(), nullptr);
+    SetupMode = false;
+    LoadSetupConfig();
+    ASSERT_EQ(ConfigGet(L"发布", L"main_exe", L""), L"Lirvox.exe") << "sample resources missing";
+    UiState = 0;
+    LicenseOpen = OptionsPanelOpen = false;
+    LicenseAgreed = true;
+    InstallNotice = {};
+    Hover = {};
+    MouseLeaveArmed = DirFieldFocused = false;
+  }
+  void TearDown() override {
+    if (MainWindow && IsWindow(MainWindow)) DestroyWindow(MainWindow);
+    PumpFor(50);
+    RestoreCurrentUser(redirected);
+  }
+  void Create() {
+    ASSERT_TRUE(CreateMainWindow(GetModuleHandleW(nullptr)));
+    ASSERT_TRUE(Drawn(InstallButtonRect)) << "the first frame publishes the welcome page";
+  }
+  void Press(POINT p) {
+    SendMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, PixelOf(p));
+    if (IsWindow(MainWindow)) SendMessageW(MainWindow, WM_LBUTTONUP, 0, PixelOf(p));
+  }
+  void Press(const HitRect& r) { Press(Centre(r)); }
+  RECT WindowRect() {
+    RECT r = {};
+    GetWindowRect(MainWindow, &r);
+    return r;
+  }
+
+  HKEY redirected = nullptr;
+  MessageBoxWatcher boxes;
+};
+
+TEST_F(MainWindowTest, CreatedLayeredCentredAndDrawn) {
+  Create();
+  HDC screen = GetDC(nullptr);
+  const float scale = std::max(1.0f, GetDeviceCaps(screen, LOGPIXELSX) / 96.0f);
+  ReleaseDC(nullptr, screen);
+  EXPECT_FLOAT_EQ(DpiScale, scale);
+
+  wchar_t title[64] = {}, className[32] = {};
+  GetWindowTextW(MainWindow, title, 64);
+  GetClassNameW(MainWindow, className, 32);
+  EXPECT_STREQ(title, L"Lirvox 安装程序");
+  EXPECT_STREQ(className, L"ZvSetupWnd");
+  EXPECT_TRUE(IsWindowVisible(MainWindow));
+  EXPECT_EQ(GetWindowLongW(MainWindow, GWL_STYLE) & (WS_POPUP | WS_CAPTION | WS_THICKFRAME),
+            WS_POPUP);
+  EXPECT_EQ(GetWindowLongW(MainWindow, GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_APPWINDOW),
+            WS_EX_LAYERED | WS_EX_APPWINDOW);
+
+  // The pointer's monitor's work area, the 420 x 400 card and its margin.
+  POINT cursor;
+  GetCursorPos(&cursor);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &monitor);
+  const int width = static_cast<int>(scale * 440), height = static_cast<int>(scale * 420);
+  const RECT& work = monitor.rcWork;
+  const RECT r = WindowRect();
+  EXPECT_EQ(r.left, work.left + (work.right - work.left - width) / 2);
+  EXPECT_EQ(r.top, work.top + (work.bottom - work.top - height) / 2);
+  EXPECT_EQ(r.right - r.left, width);
+  EXPECT_EQ(r.bottom - r.top, height);
+
+  DIBSECTION dib = {};
+  ASSERT_EQ(GetObjectW(SurfaceBitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+  EXPECT_EQ(dib.dsBmih.biWidth, static_cast<int>(scale * 440 + 0.5f));
+  EXPECT_EQ(std::abs(dib.dsBmih.biHeight), static_cast<int>(scale * 550 + 0.5f));
+  EXPECT_EQ(dib.dsBmih.biBitCount, 32);
+  SetPixelV(SurfaceDC, 0, 0, RGB(1, 2, 3));
+  GdiFlush();
+  EXPECT_EQ(static_cast<const BYTE*>(dib.dsBm.bmBits)[0], 3) << "rows run top-down";
+  EXPECT_EQ(GetCurrentObject(SurfaceDC, OBJ_BITMAP), SurfaceBitmap);
+  EXPECT_NE(FrameTarget, nullptr);
+  EXPECT_EQ(Canvas, FrameTarget);
+
+  EXPECT_EQ(InstallDir, L"D:\\沃澜网络\\Lirvox");
+  EXPECT_EQ(UiState, 0);
+  EXPECT_FALSE(OptionsPanelOpen) << "the prefix has a drive D:";
+  EXPECT_TRUE(InstallNotice.text.empty());
+  EXPECT_EQ(ContentWidth, 420);
+  EXPECT_EQ(ContentHeight, 400);
+  EXPECT_LE(GetTickCount() - WindowCreatedTick, 10000u);
+}
+
+TEST_F(MainWindowTest, DefaultDirectoryOnAMissingDriveOpensThePanel) {
+  const std::wstring from = L"install_root=D:\\沃澜网络";
+  const size_t at = SetupConfig.find(from);
+  ASSERT_NE(at, std::wstring::npos);
+  SetupConfig.replace(at, from.size(), L"install_root=Q:\\Apps\\");
+  Create();
+  EXPECT_EQ(InstallDir, L"Q:\\Apps\\Lirvox");
+  EXPECT_EQ(InstallNotice.text, L"电脑没有Q盘请修改");
+  EXPECT_TRUE(ExpiresIn(InstallNotice.expiry, 3500));
+  EXPECT_TRUE(OptionsPanelOpen);
+  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 1100)) << "the panel had to be opened";
+  EXPECT_EQ(ContentHeight, 530);
+  const RECT r = WindowRect();
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(550 * DpiScale + 0.5f)) << "drawn at once";
+}
+
+TEST_F(MainWindowTest, UninstallerTakesTheRegisteredDirectoryAndItsOwnColours) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const wchar_t location[] = L"E:\\Apps\\Lirvox";
+  RegSetValueExW(key, L"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location),
+                 sizeof(location));
+  RegCloseKey(key);
+  SetupMode = true;
+  ASSERT_TRUE(CreateMainWindow(GetModuleHandleW(nullptr)));
+  EXPECT_EQ(UiState, 3);
+  EXPECT_EQ(InstallDir, location);
+  EXPECT_FALSE(OptionsPanelOpen) << "the uninstaller does not check the drive";
+  EXPECT_TRUE(InstallNotice.text.empty());
+  EXPECT_NEAR(PrimaryColor.r, 230 / 255.0, 1e-6);
+  EXPECT_NEAR(PrimaryColor.g, 25 / 255.0, 1e-6);
+  EXPECT_NEAR(PrimaryColor.b, 96 / 255.0, 1e-6);
+  EXPECT_NEAR(SecondaryColor.g, 179 / 255.0, 1e-6);
+  EXPECT_NEAR(SecondaryColor.b, 194 / 255.0, 1e-6);
+  EXPECT_EQ(ContentWidth, 540) << "uninstall_window_width of the sample";
+  const RECT r = WindowRect();
+  EXPECT_EQ(r.right - r.left, static_cast<int>(560 * DpiScale));
+}
+
+TEST_F(MainWindowTest, InstallButtonRefusals) {
+  Create();
+  const std::wstring scratch = ScratchDir();
+  ASSERT_TRUE(WriteBytes(scratch + L"\\file", "x"));
+  const size_t longest = LongestReleaseEntry();
+  ASSERT_GT(longest, 9u);
+  // Exactly 260 once the longest release entry is joined to it.
+  const std::wstring tooLong = scratch + L"\\" + std::wstring(259 - longest - scratch.size() - 1, L'a');
+
+  struct Case {
+    const char* what;
+    std::wstring dir;
+    bool agreementCleared;
+    bool panelOpenBefore;
+    std::wstring notice;
+    bool panelOpenAfter;
+    DWORD attention;  // ms of the field's blink, 0 for none
+  } cases[] = {
+      {"agreement cleared", scratch, true, false, L"请先勾选安装说明必看协议", false, 1400},
+      {"missing drive", L"Q:\\沃澜网络\\Lirvox", false, false, L"电脑没有Q盘请修改", true, 1100},
+      {"missing drive, panel open", L"Q:\\沃澜网络\\Lirvox", false, true, L"电脑没有Q盘请修改", true, 1400},
+      {"network path", L"\\\\server\\share\\Lirvox", false, false, L"电脑没有\\盘请修改", true, 1100},
+      {"below a file", scratch + L"\\file\\Lirvox", false, false, L"无法创建安装目录，请修改", true, 1100},
+      {"path of 260", tooLong, false, false, L"安装路径过长，请改选更短的目录", true, 1100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetOptionsPanelOpen(MainWindow, c.panelOpenBefore);
+    InstallNotice = {};
+    DirFieldAttentionUntil = 0;
+    InstallDir = c.dir;
+    if (c.agreementCleared) {
+      Press(AgreeCheckRect);
+      EXPECT_FALSE(LicenseAgreed);
+    }
+    Press(InstallButtonRect);
+    EXPECT_EQ(InstallNotice.text, c.notice);
+    EXPECT_TRUE(ExpiresIn(InstallNotice.expiry, 3500));
+    EXPECT_EQ(OptionsPanelOpen, c.panelOpenAfter);
+    EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, c.attention));
+    EXPECT_EQ(UiState, 0);
+    EXPECT_EQ(PayloadState.load(), 0) << "nothing was installed";
+    if (c.agreementCleared) Press(AgreeCheckRect);
+    EXPECT_TRUE(LicenseAgreed);
+  }
+  EXPECT_TRUE(FolderExists(tooLong)) << "the directory is created before its length is judged";
+}
+
+TEST_F(MainWindowTest, InstallButtonRefusedWhileTheProductRuns) {
+  Create();
+  InstallDir = ScratchDir() + L"\\Lirvox";
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, InstallDir.c_str(), nullptr), ERROR_SUCCESS);
+  const std::wstring program = InstallDir + L"\\Lirvox.exe";
+  ASSERT_TRUE(CopyFileW(BuildPath(L"sample\\release\\Lirvox.exe").c_str(), program.c_str(), TRUE));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                             nullptr, InstallDir.c_str(), &startup, &process));
+  WaitForInputIdle(process.hProcess, 10000);
+
+  Press(InstallButtonRect);
+  EXPECT_EQ(InstallNotice.text, L"Lirvox正在运行，请先关闭后再安装");
+  EXPECT_FALSE(OptionsPanelOpen) << "nothing is wrong with the directory";
+  EXPECT_EQ(UiState, 0);
+  EXPECT_EQ(PayloadState.load(), 0);
+
+  TerminateProcess(process.hProcess, 0);
+  WaitForSingleObject(process.hProcess, 10000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+TEST_F(MainWindowTest, CloseCrossAsksOnlyWhileInstalling) {
+  Create();
+  UiState = 1;  // as if an installation ran
+  boxes.answer = IDNO;
+  Press(CloseButtonRect);
+  ASSERT_EQ(boxes.Texts(), std::vector<std::wstring>{L"退出安装|安装尚未完成，确定要退出吗？"});
+  EXPECT_TRUE(IsWindow(MainWindow)) << "No keeps the installation running";
+
+  boxes.answer = IDYES;
+  Press(CloseButtonRect);
+  EXPECT_FALSE(IsWindow(MainWindow)) << "Yes closes";
+}
+
+TEST_F(MainWindowTest, CloseCrossClosesAtOnceOnTheWelcomeAndFinishPages) {
+  for (int state : {0, 2}) {
+    Create();
+    UiState = state;
+    Press(CloseButtonRect);
+    EXPECT_FALSE(IsWindow(MainWindow)) << state;
+  }
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(MainWindowTest, SystemCloseNeverAsks) {
+  Create();
+  UiState = 1;
+  SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(MainWindow));
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(MainWindowTest, HoverTrackingAndDragAreas) {
+  Create();
+  SendMessageW(MainWindow, WM_MOUSEMOVE, 0, PixelOf(Centre(InstallButtonRect)));
+  EXPECT_TRUE(Hover.install);
+  EXPECT_TRUE(MouseLeaveArmed);
+  SendMessageW(MainWindow, WM_MOUSEMOVE, 0, PixelOf(Centre(CloseButtonRect)));
+  EXPECT_FALSE(Hover.install);
+  EXPECT_TRUE(Hover.close);
+  SendMessageW(MainWindow, WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(Hover.close);
+  EXPECT_FALSE(MouseLeaveArmed);
+
+  Press(AgreeCheckRect);
+  ASSERT_FALSE(LicenseAgreed);
+  SendMessageW(MainWindow, WM_MOUSEMOVE, 0, PixelOf(Centre(InstallButtonRect)));
+  EXPECT_FALSE(Hover.install) << "no hover look while the agreement is cleared";
+
+  const RECT r = WindowRect();
+  auto hitCode = [&](int px, int py) {
+    return SendMessageW(MainWindow, WM_NCHITTEST, 0, MAKELPARAM(r.left + px, r.top + py));
+  };
+  const LPARAM button = PixelOf(Centre(InstallButtonRect));
+  EXPECT_EQ(hitCode(LOWORD(button), HIWORD(button)), HTCLIENT);
+  const LPARAM picture = PixelOf({210, 112});
+  EXPECT_EQ(hitCode(LOWORD(picture), HIWORD(picture)), HTCAPTION);
+  EXPECT_EQ(hitCode(3, 3), HTNOWHERE) << "the shadow margin";
+}
+
+TEST_F(MainWindowTest, WelcomePageToggles) {
+  Create();
+  Press(CustomToggleRect);
+  EXPECT_TRUE(OptionsPanelOpen);
+  EXPECT_EQ(ContentHeight, 530);
+  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 1100));
+  RECT r = WindowRect();
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(550 * DpiScale + 0.5f)) << "drawn at once";
+
+  // Panel elements where a panel of this card puts them (the folder button inside the field).
+  DirFieldRect = {30, 431, 390, 471};
+  BrowseButtonRect = {348, 435, 380, 467};
+  DesktopOptionRect = {30, 482, 160, 503};
+  Vst3OptionRect = {180, 482, 290, 503};
+  Press(POINT{100, 450});
+  EXPECT_TRUE(DirFieldFocused);
+  Press(BrowseButtonRect);
+  EXPECT_FALSE(DirFieldFocused) << "the folder button is not the field";
+  Press(DirFieldRect);
+  Press(DesktopOptionRect);
+  EXPECT_FALSE(DirFieldFocused) << "a press elsewhere takes the focus away";
+  EXPECT_FALSE(CreateDesktopShortcut);
+  Press(Vst3OptionRect);
+  EXPECT_FALSE(InstallVst3);
+  Press(DesktopOptionRect);
+  Press(Vst3OptionRect);
+  EXPECT_TRUE(CreateDesktopShortcut && InstallVst3);
+
+  Press(CustomToggleRect);
+  EXPECT_FALSE(OptionsPanelOpen);
+  EXPECT_EQ(ContentHeight, 400);
+  r = WindowRect();
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(420 * DpiScale + 0.5f));
+}
+
+TEST_F(MainWindowTest, LicensePageOpensScrollsAndCloses) {
+  Create();
+  Press(LicenseLinkRect);
+  ASSERT_TRUE(LicenseOpen);
+  EXPECT_EQ(LicenseScroll, 0);
+
+  // The wheel moves by 40 DIPs per message, whatever its delta; the page clamps when it draws.
+  SendMessageW(MainWindow, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 3), 0);
+  EXPECT_EQ(LicenseScroll, -40);
+  SendMessageW(MainWindow, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  SendMessageW(MainWindow, WM_MOUSEWHEEL, MAKEWPARAM(0, 0), 0);
+  EXPECT_EQ(LicenseScroll, 40) << "a zero delta scrolls down";
+  EXPECT_EQ(HoveredLicenseLink, -1);
+
+  // Elements where the license page of this card puts them; no frame is drawn in between.
+  LicensePanelRect = {1, 1, 419, 399};
+  LicenseReadButtonRect = {130, 340, 290, 380};
+  LicenseCloseRect = {380, 14, 404, 38};
+  LicenseTrackRect = {404, 70, 410, 330};
+  LicenseThumbRect = {404, 70, 410, 150};
+  LicenseScrollMax = 520;
+  Press(POINT{210, 63});  // the body, below the title bar
+  EXPECT_TRUE(LicenseOpen);
+
+  // A press beside the thumb centres it under the pointer, then the thumb follows the pointer.
+  SendMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, PixelOf({407, 250}));
+  EXPECT_TRUE(LicenseThumbDragging);
+  EXPECT_EQ(GetCapture(), MainWindow);
+  EXPECT_FLOAT_EQ(LicenseScroll, (250 - 70 - 40) / 180.0f * 520);
+  SendMessageW(MainWindow, WM_MOUSEMOVE, MK_LBUTTON, PixelOf({407, 100}));
+  EXPECT_FLOAT_EQ(LicenseScroll, 0) << "clamped at the top";
+  SendMessageW(MainWindow, WM_MOUSEMOVE, MK_LBUTTON, PixelOf({407, 390}));
+  EXPECT_FLOAT_EQ(LicenseScroll, 520) << "clamped at the end";
+  SendMessageW(MainWindow, WM_LBUTTONUP, 0, PixelOf({407, 390}));
+  EXPECT_FALSE(LicenseThumbDragging);
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // A press on the thumb keeps the position and grabs it where it was pressed.
+  LicenseThumbRect = {404, 250, 410, 330};
+  SendMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, PixelOf({407, 260}));
+  EXPECT_FLOAT_EQ(LicenseScroll, 520);
+  EXPECT_FLOAT_EQ(LicenseGrabOffset, 10);
+  SendMessageW(MainWindow, WM_LBUTTONUP, 0, PixelOf({407, 260}));
+
+  // The license cross lies inside the window's: only the page closes.
+  Press(LicenseCloseRect);
+  EXPECT_FALSE(LicenseOpen);
+  EXPECT_TRUE(IsWindow(MainWindow));
+  Press(LicenseLinkRect);
+  Press(LicenseReadButtonRect);
+  EXPECT_FALSE(LicenseOpen);
+  const float scroll = LicenseScroll;
+  SendMessageW(MainWindow, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  EXPECT_EQ(LicenseScroll, scroll) << "no scrolling while the page is closed";
+}
+
+TEST_F(MainWindowTest, UseNowStartsTheInstalledProgramAndCloses) {
+  Create();
+  InstallDir = ScratchDir() + L"\\沃澜 网络";
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, InstallDir.c_str(), nullptr), ERROR_SUCCESS);
+  const std::wstring program = InstallDir + L"\\Lirvox.exe";
+  ASSERT_TRUE(CopyFileW(BuildPath(L"sample\\release\\Lirvox.exe").c_str(), program.c_str(), TRUE));
+  UiState = 2;
+  RenderFrame();
+  ASSERT_TRUE(Drawn(UseNowButtonRect));
+
+  Press(UseNowButtonRect);
+  EXPECT_FALSE(IsWindow(MainWindow));
+  HWND product = nullptr;
+  PumpUntil([&] { return (product = FindWindowW(L"LirvoxSampleWnd", L"Lirvox")) != nullptr; },
+            20000);
+  ASSERT_NE(product, nullptr) << "the installed program did not start";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(product, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+  ASSERT_NE(process, nullptr);
+  wchar_t image[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  QueryFullProcessImageNameW(process, 0, image, &size);
+  EXPECT_EQ(_wcsicmp(image, program.c_str()), 0) << Narrow(image);
+  TerminateProcess(process, 0);
+  WaitForSingleObject(process, 10000);
+  CloseHandle(process);
+}
+
+}  // namespace

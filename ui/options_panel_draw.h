@@ -1,0 +1,4 @@
+// The options panel below the welcome page, drawn while it is open.
+#pragma once
+
+void DrawOptionsPanel();

@@ -1,0 +1,4 @@
+// The uninstaller's pages, dispatching on UninstallPage.
+#pragma once
+
+void DrawUninstallPage();
