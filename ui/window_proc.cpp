@@ -1,5 +1,8 @@
 #include "ui/window_proc.h"
 
+#include "ui/dir_field.h"
+#include "ui/text_box.h"
+
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -280,10 +283,20 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCHITTEST:
       return OnNcHitTest(window, lParam);
     case WM_KEYDOWN:
-      // Keys of the uninstaller's feedback box are handled with its page.
+      if (FeedbackFocused && UiState == 3 && UninstallPage == 0) {
+        FeedbackKeyDown(window, wParam);
+        return 0;
+      }
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_CHAR:
-      // Typing into the directory field and the feedback box is handled with their editors.
+      if (DirFieldFocused && UiState == 0 && !LicenseOpen) {
+        DirFieldChar(window, static_cast<wchar_t>(wParam));
+        return 0;
+      }
+      if (FeedbackFocused && UiState == 3 && UninstallPage == 0) {
+        FeedbackChar(window, static_cast<wchar_t>(wParam));
+        return 0;
+      }
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_TIMER:
       if (wParam == kInstallTimer) {
