@@ -32,14 +32,14 @@ namespace {
 
 enum Layout { kLeading, kCentred, kSpaced };
 
-struct FormatSpec {
+struct FormatEntry {
   IDWriteTextFormat** format;
   float size;
   int weight;
   Layout layout;
 };
 
-const FormatSpec kFormats[] = {
+const FormatEntry kFormats[] = {
     {&Text30BoldCentered, 30, 700, kCentred},    {&Text24BoldCentered, 24, 700, kCentred},
     {&Text22Centered, 22, 400, kCentred},        {&Text20SemiboldCentered, 20, 600, kCentred},
     {&Text17SemiboldCentered, 17, 600, kCentred}, {&Text16Semibold, 16, 600, kLeading},
@@ -54,20 +54,20 @@ const FormatSpec kFormats[] = {
 // Text formats are device independent: made once, kept for the process.
 void CreateTextFormats() {
   if (!DWriteFactory) return;
-  for (const FormatSpec& spec : kFormats) {
-    if (*spec.format) continue;
+  for (const FormatEntry& entry : kFormats) {
+    if (*entry.format) continue;
     IDWriteTextFormat* format = nullptr;
     if (FAILED(DWriteFactory->CreateTextFormat(
-            L"Microsoft YaHei", nullptr, static_cast<DWRITE_FONT_WEIGHT>(spec.weight),
-            DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, spec.size, L"zh-cn", &format)))
+            L"Microsoft YaHei", nullptr, static_cast<DWRITE_FONT_WEIGHT>(entry.weight),
+            DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, entry.size, L"zh-cn", &format)))
       continue;
-    if (spec.layout == kCentred) {
+    if (entry.layout == kCentred) {
       format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
       format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-    } else if (spec.layout == kSpaced) {
+    } else if (entry.layout == kSpaced) {
       format->SetLineSpacing(DWRITE_LINE_SPACING_METHOD_UNIFORM, 22, 17);
     }
-    *spec.format = format;
+    *entry.format = format;
   }
 }
 
