@@ -1,5 +1,7 @@
 #include "ui/options_panel.h"
 
+#include <shellapi.h>
+
 #include "app/config.h"
 #include "render/frame.h"
 #include "ui/notices.h"
@@ -37,4 +39,15 @@ void ShowDirectoryNotice(HWND window, const std::wstring& text) {
   if (OptionsPanelOpen) return;
   DirFieldAttentionUntil = now + 1100;
   ShowPanelState(window, true);
+}
+
+std::wstring SupportLinkUrl() {
+  return ConfigGet(L"文案", L"chat_url",
+                   ConfigGet(L"文案", L"support_url", ConfigGet(L"基本信息", L"website", L"")));
+}
+
+void OpenSupportLink(HWND window) {
+  const std::wstring url = SupportLinkUrl();
+  // A browser that does not start changes nothing here.
+  if (!url.empty()) ShellExecuteW(window, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -18,3 +18,10 @@ void CloseOptionsPanelNow(HWND window);
 // A refused directory: the notice for 3.5 s and the field blinking, with the panel opened first
 // when it is closed so the user sees the field.
 void ShowDirectoryNotice(HWND window, const std::wstring& text);
+
+// Where the support link leads: chat_url, else support_url, else the website; empty when none
+// is configured.
+std::wstring SupportLinkUrl();
+
+// Opens the support link in the browser; nothing when no address is configured.
+void OpenSupportLink(HWND window);

@@ -1,5 +1,6 @@
 #include "ui/window_proc.h"
 
+#include "ui/browse_folder.h"
 #include "ui/dir_field.h"
 #include "ui/text_box.h"
 
@@ -26,6 +27,7 @@
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_start.h"
+#include "uninstall_ui/feedback_page.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ void OnMouseMove(HWND window, POINT p) {
     MouseLeaveArmed = true;
   }
   UpdateHover(window, p);
-  // Selecting in the feedback box by dragging belongs to the uninstaller's feedback page.
+  if (FeedbackSelecting) FeedbackBoxDrag(window, p);
   if (LicenseThumbDragging && LicenseScrollMax > 0) {
     const int travel = Height(LicenseTrackRect) - Height(LicenseThumbRect);
     if (travel > 0) {
@@ -162,10 +164,11 @@ void PressUninstallPage(HWND window, POINT p) {
     case 4:
       if (In(DoneCloseRect, p)) DestroyWindow(window);
       return;
-    default:
-      // The feedback page and its editor come with the uninstaller's pages; the removal page
-      // takes no presses.
+    case 0:
+      PressFeedbackPage(window, p);
       return;
+    default:
+      return;  // the removal page takes no presses
   }
 }
 
@@ -196,7 +199,7 @@ void PressWelcomePage(HWND window, POINT p) {
   } else if (In(CustomToggleRect, p)) {
     SetOptionsPanelOpen(window, !OptionsPanelOpen);
   } else if (OptionsPanelOpen && In(BrowseButtonRect, p)) {
-    // The folder picker comes with the options panel's editing.
+    BrowseForInstallDir(window);
   } else if (OptionsPanelOpen && In(DesktopOptionRect, p)) {
     CreateDesktopShortcut = !CreateDesktopShortcut;
     Repaint(window);
@@ -204,7 +207,7 @@ void PressWelcomePage(HWND window, POINT p) {
     InstallVst3 = !InstallVst3;
     Repaint(window);
   } else if (OptionsPanelOpen && In(SupportLinkRect, p)) {
-    // The support link comes with the options panel's editing.
+    OpenSupportLink(window);
   } else if (In(InstallButtonRect, p)) {
     PressInstallButton(window);
   }

@@ -1,4 +1,19 @@
-// The uninstaller's pages, dispatching on UninstallPage.
+// The uninstaller's pages, dispatching on UninstallPage: 0 feedback, 1 retention, 3 removal
+// progress, 4 done.
 #pragma once
 
+#include <windows.h>
+
 void DrawUninstallPage();
+
+void DrawRetentionPage();
+void DrawUninstallProgressPage();
+void DrawUninstallDonePage();
+
+// The progress bar is filled only above 1 %; the percentage rounds to the nearest whole.
+bool RemovalBarFilled(float progress);
+int RemovalPercent(float progress);
+
+// The done page's badge scale `elapsedMs` after entry: up to 1.15 in 300 ms, back to 1.0 by
+// 500 ms, both along smoothstep.
+float DoneEntryScale(DWORD elapsedMs);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/config.h"
+#include "install/install_options.h"
 #include "install/install_state.h"
+#include "render/drawing.h"
 #include "render/frame.h"
 #include "render/welcome_page.h"
 #include "tests/render/offscreen_frame.h"
@@ -17,7 +19,11 @@
 #include "ui/hit_areas.h"
 #include "ui/install_progress.h"
 #include "ui/notices.h"
+#include "ui/options_panel.h"
+#include "ui/text_box.h"
 #include "ui/ui_state.h"
+#include "uninstall/removal.h"
+#include "uninstall_ui/feedback_page.h"
 
 namespace {
 
@@ -27,6 +33,7 @@ constexpr DWORD kCreated = 5000000;
 struct Scene {
   const wchar_t* name;
   std::function<DWORD()> setUp;  // returns the frame's tick
+  bool panelOpen = false;        // drawn on a card 130 DIPs taller
 };
 
 std::wstring SampleConfig;
@@ -48,6 +55,15 @@ void Reset() {
   DisplayedPercent = 0;
   SlideIndex = 0;
   SlideChangedTick = 0;
+  OptionsPanelOpen = false;
+  DirFieldFocused = false;
+  DirFieldAttentionUntil = 0;
+  InstallDir = L"D:\\沃澜网络\\Lirvox";
+  CreateDesktopShortcut = InstallVst3 = true;
+  LicenseOpen = false;
+  LicenseScroll = 0;
+  HoveredLicenseLink = -1;
+  LicenseThumbDragging = false;
 }
 
 void WithoutSlogan() {
@@ -101,7 +117,108 @@ std::vector<Scene> Scenes() {
       {L"finish-0300ms", [] { return Finish(300); }},
       {L"finish-0450ms", [] { return Finish(450); }},
       {L"finish-2000ms", [] { return Finish(2000); }},
+      {L"options-panel", [] { OptionsPanelOpen = true; return kCreated + 5000; }, true},
+      {L"options-panel-focused-long-path",
+       [] {
+         OptionsPanelOpen = DirFieldFocused = true;
+         InstallDir = L"E:\\Programme\\Audio Werkzeuge\\Sprachverarbeitung\\Echtzeit\\Lirvox";
+         CreateDesktopShortcut = false;
+         Hover.browse = Hover.supportLink = Hover.vst3Option = true;
+         return kCreated + 1060;  // an even caret phase
+       },
+       true},
+      {L"license-top", [] { LicenseOpen = true; return kCreated; }},
+      {L"license-scrolled",
+       [] {
+         LicenseOpen = true;
+         LicenseScroll = 230;
+         HoveredLicenseLink = 0;
+         return kCreated;
+       }},
+      {L"license-scrolled-dragging",
+       [] {
+         LicenseOpen = LicenseThumbDragging = true;
+         LicenseScroll = 100000;  // clamped to the end
+         Hover.licenseRead = true;
+         return kCreated;
+       }},
       {L"finish-hover", [] { Hover.useNow = true; UseNowShine = {-1.2f, -1.2f, 1.2f, kCreated + 30000 + 1400, true}; return Finish(1700); }},
+  };
+}
+
+// The uninstaller's screens, in its own window size and colours.
+void ResetUninstaller() {
+  WindowWidth = UninstallWindowWidth;
+  WindowHeight = UninstallWindowHeight;
+  PrimaryColor = Rgb(230, 25, 96);
+  SecondaryColor = Rgb(255, 179, 194);
+  UiState = 3;
+  UninstallPage = 0;
+  FeedbackEditorOpen = FeedbackFocused = FeedbackSelecting = false;
+  for (bool& reason : ReasonSelected) reason = false;
+  StarRating = 0;
+  FeedbackText.clear();
+  FeedbackCaret = FeedbackAnchor = 0;
+  FeedbackError.clear();
+  CaretBlinkStart = kCreated;
+  UninstallNotice = Notice{};
+  RemovalProgress = 0;
+  DoneSince = 0;
+}
+
+DWORD Editor(const std::wstring& text, int caret, int anchor) {
+  ReasonSelected[7] = true;
+  FeedbackEditorOpen = FeedbackFocused = true;
+  FeedbackText = text;
+  FeedbackCaret = caret;
+  FeedbackAnchor = anchor;
+  return kCreated + 100;  // the caret's visible phase
+}
+
+DWORD Done(DWORD afterMs) {
+  UninstallPage = 4;
+  DoneSince = kCreated + 40000;
+  return DoneSince + afterMs;
+}
+
+std::vector<Scene> UninstallScenes() {
+  static const std::wstring text = L"希望增加更多的RVC模型，\n延迟再低一些就更好了。\n谢谢";
+  const int end = static_cast<int>(text.size());
+  return {
+      {L"uninstall-feedback", [] { return kCreated; }},
+      {L"uninstall-feedback-filled",
+       [] {
+         ReasonSelected[1] = ReasonSelected[4] = ReasonSelected[7] = true;
+         StarRating = 4;
+         Hover.submit = true;
+         UninstallNotice = {L"请先点亮星级评价", kCreated + 2400};
+         return kCreated + 100;
+       }},
+      {L"uninstall-editor-empty", [] { return Editor(L"", 0, 0); }},
+      {L"uninstall-editor-text", [end] { return Editor(text, end, end); }},
+      {L"uninstall-editor-selection", [] { return Editor(text, 22, 4); }},
+      {L"uninstall-editor-error",
+       [] {
+         const DWORD tick = Editor(L"1234567890", 10, 10);
+         FeedbackFocused = false;
+         FeedbackError = L"请输入文字描述，不要只填数字或字母";
+         Hover.editorConfirm = true;
+         return tick;
+       }},
+      {L"uninstall-retention",
+       [] {
+         UninstallPage = 1;
+         Hover.continueUninstall = true;
+         UninstallNotice = {L"Lirvox 正在运行，请先退出后卸载", kCreated + 3000};
+         return kCreated + 100;
+       }},
+      {L"uninstall-progress-0006",
+       [] { UninstallPage = 3; RemovalProgress = 0.006f; return kCreated + 250; }},
+      {L"uninstall-progress-1000",
+       [] { UninstallPage = 3; RemovalProgress = 1.0f; return kCreated + 700; }},
+      {L"uninstall-done-0250ms", [] { return Done(250); }},
+      {L"uninstall-done-0450ms", [] { return Done(450); }},
+      {L"uninstall-done-0600ms", [] { return Done(600); }},
   };
 }
 
@@ -122,22 +239,38 @@ int wmain() {
     const wchar_t* suffix;
   } scales[] = {{1.0f, L"@1x"}, {1.5f, L"@1.5x"}};
   for (const auto& scale : scales) {
-    Reset();
-    OffscreenFrame frame;
-    if (!OpenOffscreen(WindowWidth, WindowHeight, scale.scale, &frame)) {
-      std::fprintf(stderr, "no off-screen surface at scale %.1f\n", scale.scale);
-      return 1;
-    }
     for (const Scene& scene : Scenes()) {
       Reset();
+      OffscreenFrame frame;
+      if (!OpenOffscreen(WindowWidth, WindowHeight + (scene.panelOpen ? 130 : 0), scale.scale,
+                         &frame)) {
+        std::fprintf(stderr, "no off-screen surface at scale %.1f\n", scale.scale);
+        return 1;
+      }
       const DWORD tick = scene.setUp();
       const std::wstring path = folder + L"\\" + scene.name + scale.suffix + L".png";
       if (FAILED(DrawFrameContent(tick)) || !SavePng(frame, path)) {
         std::fprintf(stderr, "could not draw %ls\n", path.c_str());
         ++failures;
       }
+      CloseOffscreen(&frame);
     }
-    CloseOffscreen(&frame);
+    for (const Scene& scene : UninstallScenes()) {
+      Reset();
+      ResetUninstaller();
+      OffscreenFrame frame;
+      if (!OpenOffscreen(WindowWidth, WindowHeight, scale.scale, &frame)) {
+        std::fprintf(stderr, "no off-screen surface at scale %.1f\n", scale.scale);
+        return 1;
+      }
+      const DWORD tick = scene.setUp();
+      const std::wstring path = folder + L"\\" + scene.name + scale.suffix + L".png";
+      if (FAILED(DrawFrameContent(tick)) || !SavePng(frame, path)) {
+        std::fprintf(stderr, "could not draw %ls\n", path.c_str());
+        ++failures;
+      }
+      CloseOffscreen(&frame);
+    }
   }
   return failures == 0 ? 0 : 1;
 }

@@ -342,8 +342,15 @@ TEST_F(MainWindowTest, WelcomePageToggles) {
   Vst3OptionRect = {180, 482, 290, 503};
   Press(POINT{100, 450});
   EXPECT_TRUE(DirFieldFocused);
+  // The folder picker opens; cancelled, it leaves the directory as it was.
+  const std::wstring dir = InstallDir;
+  boxes.answer = IDCANCEL;
   Press(BrowseButtonRect);
+  boxes.answer = IDOK;
   EXPECT_FALSE(DirFieldFocused) << "the folder button is not the field";
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_NE(boxes.Texts()[0].find(L"选择安装目录"), std::wstring::npos) << Narrow(boxes.Texts()[0]);
+  EXPECT_EQ(InstallDir, dir);
   Press(DirFieldRect);
   Press(DesktopOptionRect);
   EXPECT_FALSE(DirFieldFocused) << "a press elsewhere takes the focus away";
@@ -415,6 +422,55 @@ TEST_F(MainWindowTest, LicensePageOpensScrollsAndCloses) {
   const float scroll = LicenseScroll;
   SendMessageW(MainWindow, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
   EXPECT_EQ(LicenseScroll, scroll) << "no scrolling while the page is closed";
+}
+
+TEST_F(MainWindowTest, DirectoryFieldTakesTypedCharactersWhileFocused) {
+  Create();
+  Press(CustomToggleRect);
+  ASSERT_EQ(DirFieldRect.top, 431) << "the drawn panel published its field";
+  InstallDir = L"E:\\Lirvo";
+  SendMessageW(MainWindow, WM_CHAR, L'x', 0);
+  EXPECT_EQ(InstallDir, L"E:\\Lirvo") << "not focused";
+  Press(POINT{100, 450});
+  ASSERT_TRUE(DirFieldFocused);
+  SendMessageW(MainWindow, WM_CHAR, L'x', 0);
+  EXPECT_EQ(InstallDir, L"E:\\Lirvox");
+  SendMessageW(MainWindow, WM_CHAR, 8, 0);
+  SendMessageW(MainWindow, WM_CHAR, 8, 0);
+  EXPECT_EQ(InstallDir, L"E:\\Lirv");
+  LicenseOpen = true;
+  SendMessageW(MainWindow, WM_CHAR, L'y', 0);
+  EXPECT_EQ(InstallDir, L"E:\\Lirv") << "the license page takes no typing";
+}
+
+TEST_F(MainWindowTest, LicensePageDrawnInTheWindow) {
+  Create();
+  Press(LicenseLinkRect);
+  ASSERT_TRUE(LicenseOpen);
+  RenderFrame();
+  ASSERT_GT(LicenseScrollMax, 0) << "the sample's notes scroll";
+  EXPECT_EQ(LicenseTrackRect.top, 84);
+  for (int i = 0; i < 40; ++i)
+    SendMessageW(MainWindow, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  RenderFrame();
+  EXPECT_EQ(LicenseScroll, LicenseScrollMax) << "clamped by the frame";
+  EXPECT_EQ(LicenseThumbRect.bottom, LicenseTrackRect.bottom);
+  ASSERT_FALSE(LicenseLinks.empty());
+
+  const RECT r = WindowRect();
+  auto hitCode = [&](POINT p) {
+    const LPARAM pixel = PixelOf(p);
+    return SendMessageW(MainWindow, WM_NCHITTEST, 0,
+                        MAKELPARAM(r.left + LOWORD(pixel), r.top + HIWORD(pixel)));
+  };
+  EXPECT_EQ(hitCode({200, 40}), HTCAPTION) << "the title bar drags";
+  EXPECT_EQ(hitCode({200, 200}), HTCLIENT) << "the body does not";
+  EXPECT_EQ(hitCode(Centre(LicenseTrackRect)), HTCLIENT);
+
+  Press(POINT{200, 200});
+  EXPECT_TRUE(LicenseOpen) << "a press in the body";
+  Press(POINT{0, 200});
+  EXPECT_FALSE(LicenseOpen) << "a press outside the panel closes it";
 }
 
 TEST_F(MainWindowTest, UseNowStartsTheInstalledProgramAndCloses) {

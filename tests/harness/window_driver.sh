@@ -1,0 +1,125 @@
+# Sourced by the tests that click through the sample installer's and uninstaller's real windows
+# with xdotool: WINE_RUN and PREFIX must be set. Provides the paths of what an installation
+# writes into the prefix, window lookup, clicks at content points, and the clean-up.
+HARNESS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$HARNESS/wine-env.sh" "$PREFIX"
+. "$HARNESS/display.sh"
+zv_ensure_display "${ZV_XVFB_DIR:-$(dirname "$PREFIX")/xvfb}"
+
+install_dir="$(dirname "$PREFIX")/wine-drive-d/沃澜网络"
+vst3_dir="$PREFIX/drive_c/Program Files/Common Files/VST3/ZV VST"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{5E1A7C30-94B2-4F6D-8C11-07D3B9A2E4F8}'
+installer_pid= product_pid=
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+remove_installation() {
+  rm -rf "$install_dir" "$vst3_dir/Lirvox.vst3"
+  rmdir "$vst3_dir" "$(dirname "$vst3_dir")" 2>/dev/null
+  for user_dir in "$PREFIX"/drive_c/users/*; do
+    rm -f "$user_dir/Desktop/Lirvox.lnk"
+    rm -rf "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
+  done
+  wine reg delete "$uninstall_key" /f </dev/null >/dev/null 2>&1
+}
+
+clean_up() {
+  [ -n "$product_pid" ] && kill "$product_pid" 2>/dev/null
+  [ -n "$installer_pid" ] && kill "$installer_pid" 2>/dev/null
+  remove_installation
+}
+trap clean_up EXIT
+
+# Waits up to $1 tenths of a second for the only window named exactly $2; prints its id.
+wait_window() {
+  local tries=$1 name=$2 ids
+  for _ in $(seq 1 "$tries"); do
+    ids=$(xdotool search --name "^$name\$" 2>/dev/null)
+    if [ -n "$ids" ]; then
+      # Wine may replace the X window of a layered window once it is first drawn: take the one
+      # that is there a moment later.
+      sleep 1
+      ids=$(xdotool search --name "^$name\$" 2>/dev/null)
+      [ -n "$ids" ] && { echo "$ids" | tail -n 1; return 0; }
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Prints the id of the window of the installed program: other tests start the sample program
+# from folders of their own.
+find_product() {
+  local id pid
+  for id in $(xdotool search --name '^Lirvox$' 2>/dev/null); do
+    pid=$(xdotool getwindowpid "$id" 2>/dev/null) || continue
+    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1 |
+      grep -qF '沃澜网络\Lirvox\Lirvox.exe' && { echo "$id"; return 0; }
+  done
+  return 1
+}
+
+# Clicks the content point ($2, $3) in DIPs of window $1 whose card is $4 DIPs wide (default
+# 420): content starts 10 pixels inside the window and scales with the window's width.
+click_content() {
+  local window=$1 x=$2 y=$3 card=${4:-420} wx wy width
+  eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || return 1
+  wx=$X wy=$Y width=$WIDTH
+  # Other tests may show windows of their own on the same display.
+  xdotool windowraise "$window" 2>/dev/null
+  xdotool mousemove "$(awk -v o="$wx" -v w="$width" -v c="$x" -v card="$card" 'BEGIN { printf "%d", o + 10 + c * w / (card + 20) }')" \
+                    "$(awk -v o="$wy" -v w="$width" -v c="$y" -v card="$card" 'BEGIN { printf "%d", o + 10 + c * w / (card + 20) }')" \
+          click 1 2>/dev/null
+}
+
+# Installs the sample by clicking "立即安装" and, on the finish page, "立即使用"; returns once the
+# installer has ended with exit code 0 and the installed program runs (its pid in product_pid).
+install_through_window() {
+  local window product status
+  remove_installation
+  [ -d "$install_dir" ] && fail "an earlier installation could not be removed"
+
+  "$WINE_RUN" "$INSTALLER" </dev/null >/dev/null 2>&1 &
+  installer_pid=$!
+  window=$(wait_window 300 "Lirvox 安装程序") || fail "the installer window did not appear"
+  eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+  [ "$WIDTH" -eq 440 ] && [ "$HEIGHT" -eq 420 ] || fail "window is ${WIDTH}x$HEIGHT, expected 440x420"
+
+  # The install button of the 420 x 400 welcome page spans {90, 266, 330, 310}. The window is
+  # mapped just before its first frame publishes the button, so an early press may only drag it.
+  for _ in $(seq 1 20); do
+    click_content "$window" 210 288 || fail "the installer window went away"
+    for _ in $(seq 1 10); do
+      [ -f "$install_dir/Lirvox/Lirvox.exe" ] && break 2
+      sleep 0.1
+    done
+  done
+  [ -f "$install_dir/Lirvox/Lirvox.exe" ] || fail "no installation started after the click on 立即安装"
+
+  # "立即使用" on the finish page spans {90, 256, 330, 300}; while the progress page shows, a press
+  # there only drags the card, so press it until the product's window appears.
+  product=
+  for _ in $(seq 1 60); do
+    click_content "$window" 210 278 || break
+    sleep 1
+    product=$(find_product) && break
+  done
+  for _ in $(seq 1 10); do
+    [ -n "$product" ] && break
+    sleep 1
+    product=$(find_product)
+  done
+  [ -n "$product" ] || fail "the installed program did not start"
+  product_pid=$(xdotool getwindowpid "$product" 2>/dev/null)
+
+  for _ in $(seq 1 300); do
+    kill -0 "$installer_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$installer_pid" 2>/dev/null && fail "the installer is still running after 立即使用"
+  wait "$installer_pid"
+  status=$?
+  installer_pid=
+  [ "$status" -eq 0 ] || fail "the installer ended with exit code $status"
+  xdotool search --name "^Lirvox 安装程序\$" >/dev/null 2>&1 && fail "the installer window is still there"
+}

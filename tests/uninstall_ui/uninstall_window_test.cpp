@@ -1,0 +1,261 @@
+// The uninstaller's real window with the sample resources, driven by mouse, key and character
+// messages at the elements its frames published.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/config.h"
+#include "app/factories.h"
+#include "app/setup_mode.h"
+#include "ui/hit_areas.h"
+#include "ui/main_window.h"
+#include "ui/notices.h"
+#include "ui/text_box.h"
+#include "ui/ui_state.h"
+#include "ui/window_proc.h"
+#include "uninstall/removal.h"
+#include "uninstall_ui/feedback_page.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/test_registry.h"
+
+namespace {
+
+void Prepare() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  CreateFactories();
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = L"ZvSetupWnd";
+  RegisterClassExW(&wc);
+}
+
+LPARAM PixelOf(POINT p) {
+  return MAKELPARAM(static_cast<int>(10 + p.x * DpiScale + 0.5f),
+                    static_cast<int>(10 + p.y * DpiScale + 0.5f));
+}
+
+POINT Centre(const HitRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return L"<no clipboard>";
+  if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* data = static_cast<const wchar_t*>(GlobalLock(memory))) {
+      text = data;
+      GlobalUnlock(memory);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void SetClipboardText(const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  memcpy(GlobalLock(memory), text.c_str(), bytes);
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+struct UninstallWindow : testing::Test {
+  void SetUp() override {
+    Prepare();
+    ASSERT_NE(redirected = RedirectCurrentUser(), nullptr);
+    SetupMode = true;
+    LoadSetupConfig();
+    ASSERT_EQ(ConfigGet(L"基本信息", L"name", L""), L"Lirvox") << "sample resources missing";
+    UiState = 0;
+    UninstallPage = 0;
+    FeedbackEditorOpen = FeedbackFocused = FeedbackSelecting = false;
+    for (bool& r : ReasonSelected) r = false;
+    StarRating = 0;
+    FeedbackText.clear();
+    FeedbackCaret = FeedbackAnchor = 0;
+    FeedbackError.clear();
+    UninstallNotice = {};
+    Hover = {};
+    CloseButtonRect = {};
+    ASSERT_TRUE(CreateMainWindow(GetModuleHandleW(nullptr)));
+    ASSERT_EQ(UiState, 3);
+    ASSERT_GT(SubmitButtonRect.right, 0) << "the first frame shows the feedback page";
+  }
+  void TearDown() override {
+    if (MainWindow && IsWindow(MainWindow)) DestroyWindow(MainWindow);
+    PumpFor(50);
+    RestoreCurrentUser(redirected);
+    SetupMode = false;
+  }
+  // A press and release, then the frame that publishes what the press showed.
+  void Press(POINT p) {
+    SendMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, PixelOf(p));
+    if (!IsWindow(MainWindow)) return;
+    SendMessageW(MainWindow, WM_LBUTTONUP, 0, PixelOf(p));
+    UpdateWindow(MainWindow);
+  }
+  void Press(const HitRect& r) { Press(Centre(r)); }
+  void Type(const std::wstring& text) {
+    for (wchar_t c : text) SendMessageW(MainWindow, WM_CHAR, c, 1);
+    UpdateWindow(MainWindow);
+  }
+  void Key(WPARAM key, bool shift = false) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(MainWindow, WM_KEYDOWN, key, 1);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  }
+  HKEY redirected = nullptr;
+  MessageBoxWatcher boxes;
+};
+
+TEST_F(UninstallWindow, SubmitAsksForAReasonThenARating) {
+  Press(SubmitButtonRect);
+  EXPECT_EQ(UninstallNotice.text, L"请先选择卸载原因");
+  EXPECT_LE(UninstallNotice.expiry - GetTickCount(), 2400u);
+  Press(ReasonRects[1]);
+  EXPECT_TRUE(ReasonSelected[1]);
+  Press(SubmitButtonRect);
+  EXPECT_EQ(UninstallNotice.text, L"请先点亮星级评价");
+  Press(StarRects[2]);
+  EXPECT_EQ(StarRating, 3);
+  Press(StarRects[2]);
+  EXPECT_EQ(StarRating, 0) << "the lit third star clears the rating";
+  Press(StarRects[4]);
+  EXPECT_EQ(StarRating, 5);
+  Press(SubmitButtonRect);
+  EXPECT_EQ(UninstallPage, 1);
+  EXPECT_GT(KeepUsingRect.right, 0) << "the retention page is drawn";
+  Press(KeepUsingRect);
+  EXPECT_FALSE(IsWindow(MainWindow)) << "继续使用 ends the uninstaller";
+  EXPECT_FALSE(CleanupPending);
+}
+
+TEST_F(UninstallWindow, OtherReasonTextIsKeptByCancelAndDiscardedByDeselecting) {
+  Press(ReasonRects[7]);
+  ASSERT_TRUE(FeedbackEditorOpen);
+  EXPECT_TRUE(FeedbackFocused);
+  Type(L"希望更好");
+  EXPECT_EQ(FeedbackText, L"希望更好");
+  Press(EditorCloseRects[0]);
+  EXPECT_FALSE(FeedbackEditorOpen);
+  EXPECT_FALSE(FeedbackFocused);
+  EXPECT_EQ(FeedbackText, L"希望更好");
+  EXPECT_TRUE(ReasonSelected[7]);
+  Press(ReasonRects[0]);  // another reason leaves the text alone
+  EXPECT_EQ(FeedbackText, L"希望更好");
+  Press(ReasonRects[7]);
+  EXPECT_FALSE(ReasonSelected[7]);
+  EXPECT_EQ(FeedbackText, L"");
+  Press(ReasonRects[7]);
+  EXPECT_TRUE(FeedbackEditorOpen);
+  EXPECT_EQ(FeedbackText, L"") << "the editor opens empty again";
+}
+
+TEST_F(UninstallWindow, DigitsOnlyTextReopensTheEditorAndEmptyTextIsAccepted) {
+  Press(ReasonRects[7]);
+  Type(L"12345");
+  Press(EditorConfirmRect);
+  EXPECT_TRUE(FeedbackEditorOpen) << "确定 validates";
+  EXPECT_EQ(FeedbackError, L"请输入文字描述，不要只填数字或字母");
+  Type(L"");
+  Press(EditorCloseRects[1]);
+  EXPECT_FALSE(FeedbackEditorOpen);
+  EXPECT_TRUE(IsWindow(MainWindow)) << "the editor's cross closes only the editor";
+  Press(StarRects[3]);
+  FeedbackError.clear();
+  Press(SubmitButtonRect);
+  EXPECT_TRUE(FeedbackEditorOpen);
+  EXPECT_EQ(FeedbackError, L"请输入文字描述，不要只填数字或字母");
+  EXPECT_EQ(FeedbackCaret, 5);
+  EXPECT_EQ(FeedbackAnchor, 5);
+  EXPECT_EQ(UninstallPage, 0);
+  // Emptied, the text is no longer checked. The reopened editor takes keys after a press.
+  Press(FeedbackBoxRect);
+  EXPECT_TRUE(FeedbackFocused);
+  for (int i = 0; i < 5; ++i) SendMessageW(MainWindow, WM_CHAR, 8, 1);
+  EXPECT_EQ(FeedbackText, L"");
+  Press(EditorCloseRects[0]);
+  Press(SubmitButtonRect);
+  EXPECT_EQ(UninstallPage, 1);
+}
+
+TEST_F(UninstallWindow, WindowCrossOutsideTheEditorCrossEnds) {
+  Press(ReasonRects[7]);
+  ASSERT_TRUE(FeedbackEditorOpen);
+  const POINT inClose = {CloseButtonRect.right - 1, CloseButtonRect.bottom - 1};
+  ASSERT_FALSE(HitRectContains(EditorCloseRects[1], inClose));
+  Press(inClose);
+  EXPECT_FALSE(IsWindow(MainWindow));
+}
+
+TEST_F(UninstallWindow, KeysAndTheRealClipboard) {
+  Press(ReasonRects[7]);
+  Type(L"hello");
+  Key(VK_LEFT, true);
+  Key(VK_LEFT, true);
+  EXPECT_EQ(FeedbackCaret, 3);
+  EXPECT_EQ(FeedbackAnchor, 5);
+  Type(L"\x03");
+  EXPECT_EQ(ClipboardText(), L"lo");
+  Key(VK_LEFT);
+  EXPECT_EQ(FeedbackCaret, 3) << "Left collapses to the start";
+  EXPECT_EQ(FeedbackAnchor, 3);
+  SetClipboardText(L"untouched");
+  Type(L"\x03");
+  EXPECT_EQ(ClipboardText(), L"untouched") << "nothing selected, nothing copied";
+  SetClipboardText(L"  world \r\n");
+  Type(L"\x01\x16");
+  EXPECT_EQ(FeedbackText, L"world");
+  SetClipboardText(std::wstring(150, L'p'));
+  Type(L"\x01\x16");
+  EXPECT_EQ(FeedbackText, std::wstring(100, L'p'));
+  Type(L"q");
+  EXPECT_EQ(FeedbackText.size(), 100u) << "the 101st character is refused";
+}
+
+TEST_F(UninstallWindow, PressInTheBoxFocusesAndDragSelects) {
+  Press(ReasonRects[7]);
+  Type(L"hello");
+  // Unfocused, with a message showing, as after a refused submission.
+  FeedbackFocused = false;
+  FeedbackError = L"x";
+  const POINT start = {FeedbackBoxRect.left + 2, FeedbackBoxRect.top + 18};
+  const POINT end = {FeedbackBoxRect.right - 4, FeedbackBoxRect.top + 18};
+  SendMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, PixelOf(start));
+  EXPECT_TRUE(FeedbackFocused);
+  EXPECT_TRUE(FeedbackSelecting);
+  EXPECT_EQ(FeedbackError, L"");
+  EXPECT_EQ(GetCapture(), MainWindow);
+  SendMessageW(MainWindow, WM_MOUSEMOVE, MK_LBUTTON, PixelOf(end));
+  SendMessageW(MainWindow, WM_LBUTTONUP, 0, PixelOf(end));
+  EXPECT_FALSE(FeedbackSelecting);
+  EXPECT_NE(GetCapture(), MainWindow);
+  EXPECT_EQ(FeedbackCaret, 5) << "dragged to the end of the line";
+  // Where the press lands depends on hit-testing (which Wine 8 lacks: the line's end then).
+  EXPECT_TRUE(FeedbackAnchor == 0 || FeedbackAnchor == 5) << FeedbackAnchor;
+}
+
+TEST_F(UninstallWindow, ProgressPageIgnoresTheTopRight) {
+  UninstallPage = 3;
+  RemovalProgress = 0.5f;
+  InvalidateRect(MainWindow, nullptr, FALSE);
+  UpdateWindow(MainWindow);
+  EXPECT_EQ(CloseButtonRect.right, 0);
+  Press(POINT{static_cast<LONG>(ContentWidth) - 29, 29});
+  EXPECT_TRUE(IsWindow(MainWindow));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# A whole uninstallation through the real window of the installed sample's uninstaller, clicked
+# like a user with xdotool: the sample is installed through the installer's window first, then
+# "uninstall.exe /uninstall" opens on the feedback page; a reason, a rating, "提交并继续", on
+# the retention page "继续卸载", the removal, the done page, "关闭". After the process has ended
+# the cleanup script must remove uninstall.exe and the emptied directory; the shortcuts and the
+# registration must be gone, and a file outside the installation directory untouched.
+# Usage: window_uninstall_test.sh WINE_RUN PREFIX INSTALLER
+set -u
+WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?}
+. "$(cd "$(dirname "$0")/../harness" && pwd)/window_driver.sh"
+
+# The uninstaller's card is 540 DIPs wide and 400 high in the sample configuration.
+card=540
+outside="$install_dir/keep-me.txt"
+
+install_through_window
+kill "$product_pid" 2>/dev/null
+product_pid=
+echo "bystander" >"$outside"
+user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
+[ -f "$user_dir/Desktop/Lirvox.lnk" ] || fail "no desktop shortcut after the installation"
+
+"$WINE_RUN" 'D:\沃澜网络\Lirvox\uninstall.exe' /uninstall </dev/null >/dev/null 2>&1 &
+installer_pid=$!
+window=$(wait_window 300 "Lirvox 安装程序") || fail "the uninstaller window did not appear"
+eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+[ "$WIDTH" -eq 560 ] && [ "$HEIGHT" -eq 420 ] || fail "window is ${WIDTH}x$HEIGHT, expected 560x420"
+sleep 2  # the first frames publish the page's elements
+
+# Feedback page: the first reason {34, 112, 206, 132}, the fourth star {285, 244, 315, 276},
+# "提交并继续" {170, 316, 370, 360}.
+click_content "$window" 120 122 "$card"
+sleep 0.3
+click_content "$window" 300 260 "$card"
+sleep 0.3
+click_content "$window" 270 338 "$card"
+sleep 1
+# Retention page: "继续卸载" {170, 264, 370, 308}; then the removal runs.
+click_content "$window" 270 286 "$card"
+for _ in $(seq 1 100); do
+  [ -f "$install_dir/Lirvox/Lirvox.exe" ] || break
+  sleep 0.1
+done
+[ -f "$install_dir/Lirvox/Lirvox.exe" ] && fail "the release files are still there after 继续卸载"
+sleep 1
+# Done page: "关闭" {195, 256, 345, 300}.
+for _ in $(seq 1 20); do
+  click_content "$window" 270 278 "$card" || break
+  sleep 0.5
+  kill -0 "$installer_pid" 2>/dev/null || break
+done
+kill -0 "$installer_pid" 2>/dev/null && fail "the uninstaller is still running after 关闭"
+wait "$installer_pid"
+installer_pid=
+
+# The cleanup script waits for the process to end, then removes what is left.
+for _ in $(seq 1 200); do
+  [ -d "$install_dir/Lirvox" ] || break
+  sleep 0.1
+done
+[ -d "$install_dir/Lirvox" ] && fail "the installation directory is still there: $(ls -A "$install_dir/Lirvox")"
+[ -f "$outside" ] && [ "$(cat "$outside")" = bystander ] || fail "a file outside the directory was touched"
+[ -f "$user_dir/Desktop/Lirvox.lnk" ] && fail "the desktop shortcut is still there"
+[ -d "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox" ] &&
+  fail "the start-menu folder is still there"
+wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 && fail "the registration is still there"
+ls "$PREFIX"/drive_c/windows/temp/zvuninst_*.bat >/dev/null 2>&1 && fail "the cleanup script is still there"
+echo "uninstalled through the window; the cleanup script removed the rest"
