@@ -23,31 +23,11 @@
 #include "ui/ui_state.h"
 #include "ui/window_proc.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/test_window.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 
 namespace {
-
-void Prepare() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  CreateFactories();
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = L"ZvSetupWnd";
-  RegisterClassExW(&wc);
-}
-
-LPARAM PixelOf(POINT p) {
-  const int x = static_cast<int>(10 + p.x * DpiScale + 0.5f);
-  const int y = static_cast<int>(10 + p.y * DpiScale + 0.5f);
-  return MAKELPARAM(x, y);
-}
 
 POINT Centre(const HitRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -63,7 +43,7 @@ bool Drawn(const HitRect& r) { return r.right > r.left && r.bottom > r.top; }
 
 struct MainWindowTest : testing::Test {
   void SetUp() override {
-    Prepare();
+    PrepareMainWindowClass();
     ASSERT_NE(redirected = RedirectCurrentUser(), nullptr);
     SetupMode = false;
     LoadSetupConfig();

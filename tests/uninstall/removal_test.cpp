@@ -10,6 +10,7 @@
 #include "app/config.h"
 #include "install/install_state.h"
 #include "install/registration.h"
+#include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "ui/ui_state.h"
@@ -45,66 +46,6 @@ TEST(RemovalList, DataFoldersAndEmptiedFolderOrder) {
   EXPECT_EQ(EmptiedFolderCandidates({L"top.txt", L"a\\b\\c.txt", L"x/y.txt", L"a\\d/e\\f.txt"}),
             (List{L"a\\d/e", L"a\\d", L"a", L"x", L"a\\b", L"a"}));
   EXPECT_EQ(EmptiedFolderCandidates({L"uninstall.exe"}), List{});
-}
-
-bool UnderWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-// Wine makes no links through the Windows API; a Linux symbolic link to a folder shows as a
-// directory reparse point (as in the tree-deletion tests).
-std::wstring UnixPath(const std::wstring& path) {
-  using ToUnix = char*(CDECL*)(const wchar_t*);
-  auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
-  if (!unix) return {};
-  std::wstring result = Widen(unix);
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
-
-bool IsLink(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool RunUnix(const std::wstring& program, const std::wstring& arguments,
-             const std::function<bool()>& done) {
-  std::wstring command = program + L" " + arguments;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW((L"Z:" + program).c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process))
-    return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  for (int i = 0; i < 250 && !done(); ++i) Sleep(20);  // Wine's handle does not tell the end
-  return done();
-}
-
-bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
-  if (!UnderWine())
-    return CreateSymbolicLinkW(link.c_str(), target.c_str(),
-                               SYMBOLIC_LINK_FLAG_DIRECTORY |
-                                   SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
-           IsLink(link);
-  const std::wstring from = UnixPath(target), to = UnixPath(link);
-  if (from.empty() || to.empty()) return false;
-  return RunUnix(L"\\bin\\ln", L"-sfn \"" + from + L"\" \"" + to + L"\"",
-                 [&] { return IsLink(link); });
-}
-
-void RemoveFolderLink(const std::wstring& link) {
-  if (!IsLink(link)) return;
-  if (!UnderWine()) {
-    RemoveDirectoryW(link.c_str());
-    return;
-  }
-  RunUnix(L"\\bin\\rm", L"-f \"" + UnixPath(link) + L"\"",
-          [&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 
 void Put(const std::wstring& path, const std::string& bytes, DWORD attributes = 0) {
@@ -309,7 +250,7 @@ TEST_F(RemovalFixture, LinksAreNeverFollowed) {
     EXPECT_TRUE(Gone(InstallDir + L"\\DSP"));
     EXPECT_TRUE(Gone(InstallDir + L"\\luyin"));
   }
-  EXPECT_TRUE(IsLink(InstallDir + L"\\bin"));
+  EXPECT_TRUE(IsFolderLink(InstallDir + L"\\bin"));
 }
 
 TEST_F(RemovalFixture, DirectoryThatIsALinkIsNotEntered) {
@@ -322,7 +263,7 @@ TEST_F(RemovalFixture, DirectoryThatIsALinkIsNotEntered) {
   RunRemoval();
   ExpectOutsideIntact();
   EXPECT_EQ(ReadBytes(target + L"\\DSP\\keep.txt"), "data must survive");
-  EXPECT_TRUE(IsLink(InstallDir));
+  EXPECT_TRUE(IsFolderLink(InstallDir));
 }
 
 TEST_F(RemovalFixture, ShortcutsGoAStartMenuFolderWithAUserFileStays) {

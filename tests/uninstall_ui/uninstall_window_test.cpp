@@ -18,29 +18,10 @@
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/test_window.h"
 #include "tests/support/test_registry.h"
 
 namespace {
-
-void Prepare() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  CreateFactories();
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = L"ZvSetupWnd";
-  RegisterClassExW(&wc);
-}
-
-LPARAM PixelOf(POINT p) {
-  return MAKELPARAM(static_cast<int>(10 + p.x * DpiScale + 0.5f),
-                    static_cast<int>(10 + p.y * DpiScale + 0.5f));
-}
 
 POINT Centre(const HitRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -70,7 +51,7 @@ void SetClipboardText(const std::wstring& text) {
 
 struct UninstallWindow : testing::Test {
   void SetUp() override {
-    Prepare();
+    PrepareMainWindowClass();
     ASSERT_NE(redirected = RedirectCurrentUser(), nullptr);
     SetupMode = true;
     LoadSetupConfig();
