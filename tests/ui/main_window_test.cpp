@@ -33,12 +33,16 @@ POINT Centre(const HitRect& r) { return {(r.left + r.right) / 2, (r.top + r.bott
 
 bool Drawn(const HitRect& r) { return r.right > r.left && r.bottom > r.top; }
 
-// Within 400 ms after `now`: the expiry of something set `ms` ahead at the press.
+// Tick at the start of the last window creation or press.
+DWORD ActionStart = 0;
+
+// The expiry of something set `ms` ahead during the last action: between its start and now
+// (a loaded machine may take a while over the action itself).
 ::testing::AssertionResult ExpiresIn(DWORD expiry, DWORD ms) {
-  const DWORD left = expiry - GetTickCount();
-  if (left <= ms && left + 400 >= ms) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expires in " << static_cast<int>(left) << " ms, not "
-                                       << ms;
+  const DWORD set = expiry - ms;
+  if (set - ActionStart <= GetTickCount() - ActionStart) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expires " << static_cast<int>(expiry - GetTickCount())
+                                       << " ms from now, not " << ms << " ms after the action";
 }
 
 struct MainWindowTest : testing::Test {
@@ -61,10 +65,12 @@ struct MainWindowTest : testing::Test {
     RestoreCurrentUser(redirected);
   }
   void Create() {
+    ActionStart = GetTickCount();
     ASSERT_TRUE(CreateMainWindow(GetModuleHandleW(nullptr)));
     ASSERT_TRUE(Drawn(InstallButtonRect)) << "the first frame publishes the welcome page";
   }
   void Press(POINT p) {
+    ActionStart = GetTickCount();
     SendMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, PixelOf(p));
     if (IsWindow(MainWindow)) SendMessageW(MainWindow, WM_LBUTTONUP, 0, PixelOf(p));
   }

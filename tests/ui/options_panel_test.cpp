@@ -117,10 +117,9 @@ TEST(FolderPicker, TheProductFolderIsAlwaysAdded) {
     EXPECT_EQ(InstallDirForChosenFolder(c.chosen, L"Lirvox"), c.dir) << c.chosen.size();
 }
 
-// Within 300 ms below `ms` from now: set `ms` ahead just before.
-bool ExpiresIn(DWORD expiry, DWORD ms) {
-  const DWORD left = expiry - GetTickCount();
-  return left <= ms && left + 300 >= ms;
+// Set `ms` ahead at some moment between `since` and now.
+bool ExpiresIn(DWORD expiry, DWORD ms, DWORD since) {
+  return expiry - ms - since <= GetTickCount() - since;
 }
 
 struct PanelState : testing::Test {
@@ -143,27 +142,31 @@ struct PanelState : testing::Test {
 };
 
 TEST_F(PanelState, BlinkDurations) {
+  DWORD since = GetTickCount();
   SetOptionsPanelOpen(window, true);
-  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 1100)) << "opened by the toggle";
+  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 1100, since)) << "opened by the toggle";
   EXPECT_EQ(ContentHeight, WindowHeight + 130);
   DirFieldAttentionUntil = 0;
   SetOptionsPanelOpen(window, true);
   EXPECT_EQ(DirFieldAttentionUntil, 0u) << "already open: nothing happens";
 
+  since = GetTickCount();
   ShowDirectoryNotice(window, L"无法创建安装目录，请修改");
-  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 1400)) << "refused while open";
+  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 1400, since)) << "refused while open";
   EXPECT_EQ(InstallNotice.text, L"无法创建安装目录，请修改");
-  EXPECT_TRUE(ExpiresIn(InstallNotice.expiry, 3500));
+  EXPECT_TRUE(ExpiresIn(InstallNotice.expiry, 3500, since));
 
   SetOptionsPanelOpen(window, false);
   EXPECT_EQ(ContentHeight, WindowHeight);
+  since = GetTickCount();
   ShowDirectoryNotice(window, L"电脑没有Q盘请修改");
   EXPECT_TRUE(OptionsPanelOpen);
-  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 1100)) << "refused while closed";
+  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 1100, since)) << "refused while closed";
 
+  since = GetTickCount();
   AcceptChosenFolder(window, L"E:\\Games");
   EXPECT_EQ(InstallDir, L"E:\\Games\\Vox Pro") << "the configured name";
-  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 700)) << "a folder was chosen";
+  EXPECT_TRUE(ExpiresIn(DirFieldAttentionUntil, 700, since)) << "a folder was chosen";
 }
 
 TEST(DirFieldLook, BorderBlinksUntilTheStoredExpiry) {

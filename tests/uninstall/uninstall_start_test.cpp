@@ -219,6 +219,7 @@ TEST_F(TamperedFixture, RefusesAndDeletesNothing) {
     UninstallPage = 1;
     UninstallNotice = {};
 
+    const DWORD since = GetTickCount();
     StartUninstall(window);
     MSG message;
     for (int i = 0; i < 10; ++i) {  // any removal tick would have come by now
@@ -228,7 +229,7 @@ TEST_F(TamperedFixture, RefusesAndDeletesNothing) {
 
     EXPECT_EQ(UninstallNotice.text, L"无法验证安装目录，已取消卸载");
     EXPECT_TRUE(NoticeVisible(UninstallNotice, GetTickCount()));
-    EXPECT_GE(UninstallNotice.expiry - GetTickCount(), 3500u);
+    EXPECT_GE(UninstallNotice.expiry - since, 4000u);
     EXPECT_EQ(UninstallPage, 1);
     EXPECT_EQ(ReadBytes(marker), "must survive");
     if (madeData) {
