@@ -67,16 +67,6 @@ shot_changed() {
   return 1
 }
 
-journey_product() {
-  local id pid
-  for id in $(xdotool search --name '^Lirvox$' 2>/dev/null); do
-    pid=$(xdotool getwindowpid "$id" 2>/dev/null) || continue
-    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1 |
-      grep -qF 'e2e\Lirvox\Lirvox.exe' && { echo "$id"; return 0; }
-  done
-  return 1
-}
-
 # ---- installation ---------------------------------------------------------------------------
 remove_installation
 rm -rf "$journey_root"
@@ -153,12 +143,12 @@ product=
 for _ in $(seq 1 60); do
   click_content "$window" 210 278 || break
   sleep 1
-  product=$(journey_product) && break
+  product=$(find_product 'e2e\Lirvox\Lirvox.exe') && break
 done
 for _ in $(seq 1 10); do
   [ -n "$product" ] && break
   sleep 1
-  product=$(journey_product)
+  product=$(find_product 'e2e\Lirvox\Lirvox.exe')
 done
 [ -n "$product" ] || fail "the installed program did not start"
 product_pid=$(xdotool getwindowpid "$product" 2>/dev/null)

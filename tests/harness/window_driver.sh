@@ -47,14 +47,14 @@ wait_window() {
   return 1
 }
 
-# Prints the id of the window of the installed program: other tests start the sample program
-# from folders of their own.
+# Prints the id of the window of the program installed as $1 (default the sample's default
+# location): other tests start the sample program from folders of their own.
 find_product() {
-  local id pid
+  local id pid program=${1:-'沃澜网络\Lirvox\Lirvox.exe'}
   for id in $(xdotool search --name '^Lirvox$' 2>/dev/null); do
     pid=$(xdotool getwindowpid "$id" 2>/dev/null) || continue
     tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1 |
-      grep -qF '沃澜网络\Lirvox\Lirvox.exe' && { echo "$id"; return 0; }
+      grep -qF "$program" && { echo "$id"; return 0; }
   done
   return 1
 }
