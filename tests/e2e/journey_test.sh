@@ -5,10 +5,13 @@
 # then the uninstaller started from its registered UninstallString, the feedback with a free
 # text, "继续卸载" refused while the product runs and accepted once it has ended, the removal,
 # "关闭", and what the cleanup script leaves. A picture of every screen goes to SHOTS.
-# Usage: journey_test.sh WINE_RUN PREFIX INSTALLER SHOTS
+# Usage: journey_test.sh WINE_RUN PREFIX INSTALLER SHOTS [SCALE]
+#   SCALE is the display scale the prefix is set up with (1.5 for 144 DPI); window sizes follow it.
 set -u
-WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} SHOTS=${4:?}
-. "$(cd "$(dirname "$0")/../harness" && pwd)/window_driver.sh"
+WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} SHOTS=${4:?} SCALE=${5:-1}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../harness/window_driver.sh"
+. "$here/screens.sh"
 
 release="$(dirname "$INSTALLER")/release"
 typed_dir='D:\e2e\Lirvox'
@@ -32,15 +35,15 @@ trap journey_clean_up EXIT
 mkdir -p "$SHOTS"
 rm -f "$SHOTS"/*.png
 
-# The window's part of the screen: a layered window shows over black without a compositor.
-shot() {
-  local window=$1 name=$2
-  eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || return 1
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SHOTS/$name.png" 2>/dev/null
+# Window pixels for content of W x H DIPs at the prefix's scale (the shadow margin scales too).
+pixels_for() { awk -v s="$SCALE" -v d="$1" 'BEGIN { printf "%d", s * (d + 20) + 0.5 }'; }
+window_size() {
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" && echo "${WIDTH}x$HEIGHT"
 }
-
-window_height() {
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" && echo "$HEIGHT"
+has_size() { [ "$(window_size "$1")" = "$(pixels_for "$2")x$(pixels_for "$3")" ]; }
+expect_size() {
+  local window=$1 expected="$(pixels_for "$2")x$(pixels_for "$3")"
+  [ "$(window_size "$window")" = "$expected" ] || fail "$4: the window is $(window_size "$window"), expected $expected"
 }
 
 # Keys go to the X window that has the input focus; without a window manager nobody gives it.
@@ -48,24 +51,15 @@ focus_keys() {
   xdotool windowactivate "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
 }
 
-# Pixels that differ between two pictures, within the window area $3 (WxH+X+Y) if given.
-differing_pixels() {
-  local area=${3:+[$3]}
-  compare -metric AE "$1$area" "$2$area" null: 2>&1 | cut -d' ' -f1
-}
-
-# The screen shows a frame some time after the state changed, later still under load: takes
-# pictures of window $1 as $2 until more than $4 pixels differ from picture $3 (in area $5).
-shot_changed() {
-  local window=$1 name=$2 reference=$SHOTS/$3.png threshold=$4 area=${5:-} changed
-  for _ in $(seq 1 100); do
-    shot "$window" "$name" || return 1
-    changed=$(differing_pixels "$reference" "$SHOTS/$name.png" "$area")
-    [ "${changed:-0}" -gt "$threshold" ] 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# Areas of the installer's 420 x 400 card (W H X Y in DIPs) that only the step's change touches.
+toggle_row='400 30 10 350'        # "安装说明必看" and "自定义设置"; no bubbles this low
+panel='400 120 10 405'            # the options panel
+field_text='300 30 45 436'        # inside the directory field's border
+checkbox_row='380 30 20 478'      # the two check options and the support link
+desktop_box='22 26 28 480'
+notes_text='380 250 20 100'
+install_button='240 44 90 266'
+use_button='240 44 90 256'
 
 # ---- installation ---------------------------------------------------------------------------
 remove_installation
@@ -77,92 +71,87 @@ echo "bystander" >"$outside"
 "$WINE_RUN" "$INSTALLER" </dev/null >/dev/null 2>&1 &
 installer_pid=$!
 window=$(wait_window 300 "Lirvox 安装程序") || fail "the installer window did not appear"
-[ "$(window_height "$window")" -eq 420 ] || fail "the welcome window is not 420 high"
-shot "$window" 01-welcome
+expect_size "$window" 420 400 "welcome page"
+use_window "$window" 420
+shot .blank && convert "$SHOTS/.blank.png" -fill black -colorize 100 "$SHOTS/.blank.png"
+await_change 01-welcome .blank 2000 "$toggle_row" && hold_still 01-welcome "$toggle_row" ||
+  fail "the welcome page was not drawn"
 
 # "自定义设置" ends 40 DIPs from the right edge, {.., 355, 380, 377}; the window grows by the
-# panel's 130 DIPs. A press before the first frame publishes the toggle does nothing, so press
-# again only while the window has not grown.
-for _ in $(seq 1 20); do
+# panel's 130 DIPs. The press toggles, so it is repeated only when the window has not grown
+# a good while after it.
+for _ in $(seq 1 3); do
   click_content "$window" 360 366 || fail "the installer window went away"
-  for _ in $(seq 1 10); do
-    [ "$(window_height "$window")" -eq 550 ] && break 2
-    sleep 0.1
-  done
+  await_true 15 has_size "$window" 420 530 && break
 done
-[ "$(window_height "$window")" -eq 550 ] || fail "the options panel did not open"
-shot_changed "$window" 02-options-panel 01-welcome 20000 || fail "the options panel is not shown"
+expect_size "$window" 420 530 "options panel"
+hold_still 02-options-panel "$panel" 0 || fail "the options panel does not settle"
 
 # The directory field {30, 431, 390, 471} without the folder button {348, 435, 380, 467}.
 click_content "$window" 150 451
 focus_keys "$window"
 for _ in $(seq 1 40); do xdotool key BackSpace; done
 xdotool type --delay 30 "$typed_dir"
-shot_changed "$window" 03-directory-typed 02-options-panel 300 300x30+45+446 ||
-  fail "the typed directory is not shown"
+await_change 03-directory-typed 02-options-panel 150 "$field_text" &&
+  hold_still 03-directory-typed "$field_text" || fail "the typed directory is not shown"
 
 # The desktop option's box starts at {30, 482, .., 503}.
 click_content "$window" 38 492
-shot_changed "$window" 04-desktop-cleared 03-directory-typed 60 18x18+39+493 ||
-  fail "the desktop option was not cleared"
+await_change 04-desktop-cleared 03-directory-typed 40 "$desktop_box" &&
+  hold_still 04-desktop-cleared "$checkbox_row" || fail "the desktop option was not cleared"
 
-# The notes' link {62, 355, .., 377} opens the page over the window.
+# The notes' link {62, 355, .., 377} opens the page over the whole window.
 click_content "$window" 80 366
-shot_changed "$window" 05-license 04-desktop-cleared 40000 || fail "the notes page did not open"
-sleep 0.3  # the page's later frames
-shot "$window" 05-license
+await_change 05-notes 04-desktop-cleared 3000 "$panel" &&
+  hold_still 05-notes '400 510 10 10' || fail "the notes page did not open"
 eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove "$(( X + 10 + 200 ))" "$(( Y + 10 + 200 ))"
+xdotool mousemove "$(( X + $(dip_position 200) ))" "$(( Y + $(dip_position 200) ))"
 for _ in $(seq 1 5); do xdotool click 5; sleep 0.1; done
-shot_changed "$window" 06-license-scrolled 05-license 5000 380x250+30+100 ||
-  fail "the wheel did not scroll the notes"
+await_change 06-notes-scrolled 05-notes 5000 "$notes_text" &&
+  hold_still 06-notes-scrolled "$notes_text" || fail "the wheel did not scroll the notes"
 # The page's cross is centred 39 DIPs from the right edge, 33 from the top.
 click_content "$window" 381 33
-shot_changed "$window" 07-license-closed 06-license-scrolled 40000 || fail "the notes page did not close"
-[ "$(differing_pixels "$SHOTS/04-desktop-cleared.png" "$SHOTS/07-license-closed.png" 400x250+20+20)" -lt 20000 ] ||
+# The notes have stopped moving, so a change where they covered the panel is the page closing.
+await_change 07-notes-closed 06-notes-scrolled 3000 "$panel" &&
+  hold_still 07-notes-closed "$checkbox_row" || fail "the notes page did not close"
+[ "$(differing_pixels 04-desktop-cleared 07-notes-closed "$(dip_area $toggle_row)")" -lt "$(dip_pixels 400)" ] ||
   fail "the welcome page did not come back after the notes"
 
-# "立即安装" {90, 266, 330, 310}: the welcome page stays put above the panel.
-click_content "$window" 210 288
-for _ in $(seq 1 100); do
-  [ -f "$journey_dir/Lirvox.exe" ] && break
-  sleep 0.1
+# "立即安装" {90, 266, 330, 310}: the welcome page stays put above the panel. A press that
+# came too early for the page would only drag the card; on the progress page a repeated one
+# only drags it too.
+for _ in $(seq 1 3); do
+  click_content "$window" 210 288
+  await_true 20 test -f "$journey_dir/Lirvox.exe" && break
 done
 [ -f "$journey_dir/Lirvox.exe" ] ||
   fail "nothing was installed into the typed directory (typing may not reach the window)"
-shot "$window" 08-progress
-for _ in $(seq 1 200); do
-  [ -f "$journey_dir/uninstall.exe" ] && break
-  sleep 0.1
-done
-sleep 3  # the progress page runs its last steps before the finish page
-shot "$window" 09-finish
+await_change 08-progress 07-notes-closed 3000 "$install_button" || fail "the progress page is not shown"
+await_true 60 test -f "$journey_dir/uninstall.exe" || fail "the installation did not finish"
+# The left end of "立即使用" shows the primary colour, where the progress page has white or grey.
+await_colour 09-finish 100 278 'b - g > 80' && hold_still 09-finish "$use_button" ||
+  fail "the finish page did not come"
+expect_size "$window" 420 400 "finish page"
 
-# "立即使用" {90, 256, 330, 300}; a press on the progress page only drags the card.
+# "立即使用" {90, 256, 330, 300}.
 product=
-for _ in $(seq 1 60); do
+for _ in $(seq 1 3); do
   click_content "$window" 210 278 || break
-  sleep 1
-  product=$(find_product 'e2e\Lirvox\Lirvox.exe') && break
-done
-for _ in $(seq 1 10); do
-  [ -n "$product" ] && break
-  sleep 1
-  product=$(find_product 'e2e\Lirvox\Lirvox.exe')
+  for _ in $(seq 1 20); do
+    product=$(find_product 'e2e\Lirvox\Lirvox.exe') && break 2
+    sleep 0.5
+  done
 done
 [ -n "$product" ] || fail "the installed program did not start"
 product_pid=$(xdotool getwindowpid "$product" 2>/dev/null)
-sleep 0.5
-shot "$product" 10-product
-for _ in $(seq 1 300); do
-  kill -0 "$installer_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$installer_pid" 2>/dev/null && fail "the installer is still running after 立即使用"
+await_true 30 eval '! kill -0 "$installer_pid" 2>/dev/null' || fail "the installer is still running after 立即使用"
 wait "$installer_pid"
 status=$?
 installer_pid=
 [ "$status" -eq 0 ] || fail "the installer ended with exit code $status"
+sleep 0.5
+screen_window=$product
+shot 10-product
 
 # ---- what the machine holds -----------------------------------------------------------------
 [ -d "$install_dir/Lirvox" ] && fail "the default directory was used instead of the typed one"
@@ -215,61 +204,70 @@ printf '@%s\r\n' "$command_line" >"$uninstall_bat"
 "$WINE_RUN" cmd /c 'C:\e2e-uninstall.bat' </dev/null >/dev/null 2>&1 &
 uninstaller_pid=$!
 window=$(wait_window 300 "Lirvox 安装程序") || fail "the uninstaller window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
-[ "$WIDTH" -eq 560 ] && [ "$HEIGHT" -eq 420 ] || fail "window is ${WIDTH}x$HEIGHT, expected 560x420"
+expect_size "$window" 540 400 "feedback page"
 uninstaller_process=$(xdotool getwindowpid "$window")
 card=540
-sleep 1  # the first frames publish the page's elements
-shot "$window" 11-feedback
+use_window "$window" "$card"
+
+# Areas of the uninstaller's 540 x 400 card.
+reasons='400 110 20 110'
+editor_text='480 60 34 66'
+stars='150 32 205 254'
+notice='400 40 80 315'
+close_button='150 44 195 256'
+
+shot .blank && convert "$SHOTS/.blank.png" -fill black -colorize 100 "$SHOTS/.blank.png"
+await_change 11-feedback .blank 2000 "$reasons" && hold_still 11-feedback "$reasons" ||
+  fail "the feedback page was not drawn"
 
 # The eighth reason {222, 202, 394, 222} opens the editor with the keys in its box.
 click_content "$window" 300 212 "$card"
-shot_changed "$window" 12-feedback-editor 11-feedback 20000 || fail "the editor did not open"
+await_change 12-feedback-editor 11-feedback 3000 "$reasons" &&
+  hold_still 12-feedback-editor '500 330 20 20' || fail "the editor did not open"
 focus_keys "$window"
 xdotool type --delay 30 'crashes with my sound card 2'
-shot_changed "$window" 12b-feedback-typed 12-feedback-editor 300 480x60+34+66 ||
-  fail "the typed feedback is not shown"
+await_change 12b-feedback-typed 12-feedback-editor 150 "$editor_text" &&
+  hold_still 12b-feedback-typed "$editor_text" || fail "the typed feedback is not shown"
 # Its confirm button {424, 330, 512, 366}, then the fourth star {285, 244, 315, 276}.
 click_content "$window" 468 348 "$card"
-shot_changed "$window" 13-feedback-filled 12b-feedback-typed 20000 || fail "the editor did not close"
+await_change 13-feedback-filled 12b-feedback-typed 3000 "$reasons" &&
+  hold_still 13-feedback-filled "$reasons" || fail "the editor did not close"
 click_content "$window" 300 260 "$card"
-shot_changed "$window" 13-feedback-filled 11-feedback 200 150x32+205+254 || fail "the stars did not light"
+await_change 13b-feedback-rated 13-feedback-filled 100 "$stars" &&
+  hold_still 13b-feedback-rated "$stars" || fail "the stars did not light"
 # "提交并继续" {170, 316, 370, 360}.
 click_content "$window" 270 338 "$card"
-shot_changed "$window" 14-retention 13-feedback-filled 20000 || fail "the retention page did not come"
+await_change 14-retention 13b-feedback-rated 3000 "$reasons" &&
+  hold_still 14-retention "$reasons" || fail "the retention page did not come"
 
 # "继续卸载" {170, 264, 370, 308} while the product runs: a notice, nothing removed.
 click_content "$window" 270 286 "$card"
-shot_changed "$window" 15-refused-while-running 14-retention 200 400x40+80+315 || fail "no notice after the refused press"
-sleep 1
+await_change 15-refused-while-running 14-retention 150 "$notice" ||
+  fail "no notice after the refused press"
 [ -f "$journey_dir/Lirvox.exe" ] || fail "the removal ran while Lirvox.exe was running"
 kill -0 "$uninstaller_process" 2>/dev/null || fail "the uninstaller ended instead of refusing"
 
 kill "$product_pid" 2>/dev/null
-for _ in $(seq 1 50); do
-  kill -0 "$product_pid" 2>/dev/null || break
-  sleep 0.1
-done
+await_true 10 eval '! kill -0 "$product_pid" 2>/dev/null' || fail "the product did not end"
 product_pid=
-sleep 1  # the notice of the refused press fades
-click_content "$window" 270 286 "$card"
-for _ in $(seq 1 100); do
-  [ -f "$journey_dir/Lirvox.exe" ] || break
-  sleep 0.1
+# The notice fades before the press is repeated.
+await_match 15b-notice-gone 14-retention 40 "$notice" || fail "the notice did not go"
+# Wine may still count the ended program a moment; a refused press only shows the notice again.
+for _ in $(seq 1 3); do
+  click_content "$window" 270 286 "$card"
+  await_true 20 eval '! test -f "$journey_dir/Lirvox.exe"' && break
 done
 [ -f "$journey_dir/Lirvox.exe" ] && fail "the release files are still there after 继续卸载"
-shot "$window" 16-removal
-for _ in $(seq 1 100); do
-  [ -f "$journey_dir/lang/en-US.ini" ] || [ -f "$journey_dir/docs/LICENSE.txt" ] || break
-  sleep 0.1
-done
-sleep 1
-shot "$window" 17-done
-# "关闭" {195, 256, 345, 300} on the done page, the only one of its page.
-for _ in $(seq 1 20); do
+shot 16-removal
+await_true 30 eval '! test -f "$journey_dir/docs/LICENSE.txt"' || fail "the removal did not end"
+# Above the text of "关闭" the button shows the primary colour; there the removal page is white
+# and the retention page's "继续卸载" grey.
+await_colour 17-done 270 262 'r - g > 80' && hold_still 17-done "$close_button" ||
+  fail "the done page did not come"
+# "关闭" {195, 256, 345, 300} on the done page.
+for _ in $(seq 1 3); do
   click_content "$window" 270 278 "$card" || break
-  sleep 0.5
-  kill -0 "$uninstaller_process" 2>/dev/null || break
+  await_true 10 eval '! kill -0 "$uninstaller_process" 2>/dev/null' && break
 done
 kill -0 "$uninstaller_process" 2>/dev/null && fail "the uninstaller is still running after 关闭"
 wait "$uninstaller_pid"

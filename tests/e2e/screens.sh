@@ -1,0 +1,106 @@
+# Sourced by the journey: pictures of a window's part of the screen, and waits for what the screen
+# shows. SHOTS must be set; the window's scale is taken from its width (see use_window). Areas and
+# pixel counts are given in DIPs of the window's content and converted with the scale.
+#
+# A frame reaches the screen some time after the state changed, later still under load, and
+# pages keep moving (bubbles, fades, smooth scrolling, a blinking caret). So every wait polls
+# pictures until an area that only the expected change touches has changed (or matches a known
+# picture), then until it holds still, with a generous timeout.
+
+screen_scale=1
+
+# Sets the window whose pictures are taken and the scale, from its width and its card width $2.
+use_window() {
+  local width
+  screen_window=$1
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  width=$WIDTH
+  screen_scale=$(awk -v w="$width" -v c="$2" 'BEGIN { printf "%.4f", w / (c + 20) }')
+}
+
+# Content DIPs to surface pixels: lengths, positions and areas (W H X Y -> WxH+X+Y).
+dip_length() { awk -v s="$screen_scale" -v d="$1" 'BEGIN { printf "%d", d * s + 0.5 }'; }
+dip_position() { awk -v s="$screen_scale" -v d="$1" 'BEGIN { printf "%d", 10 + d * s + 0.5 }'; }
+dip_area() { echo "$(dip_length "$1")x$(dip_length "$2")+$(dip_position "$3")+$(dip_position "$4")"; }
+dip_pixels() { awk -v s="$screen_scale" -v n="$1" 'BEGIN { printf "%d", n * s * s + 0.5 }'; }
+
+# The window's part of the screen as $SHOTS/$1.png: a layered window shows over black without a
+# compositor.
+shot() {
+  eval "$(xdotool getwindowgeometry --shell "$screen_window" 2>/dev/null)" || return 1
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SHOTS/$1.png" 2>/dev/null
+}
+
+# Pixels that differ noticeably between pictures $1 and $2 (names in SHOTS) within area $3.
+differing_pixels() {
+  local count
+  count=$(compare -metric AE -fuzz 6% "$SHOTS/$1.png[$3]" "$SHOTS/$2.png[$3]" null: 2>&1 | cut -d' ' -f1)
+  case $count in '' | *[!0-9.e+]*) echo 999999999 ;; *) printf '%.0f\n' "$count" ;; esac
+}
+
+# Takes pictures as $1 until area $4 (DIPs "W H X Y") differs from picture $2 by more than $3
+# DIP² (about 30 s at most).
+await_change() {
+  local name=$1 reference=$2 threshold area
+  threshold=$(dip_pixels "$3")
+  area=$(dip_area $4)
+  for _ in $(seq 1 150); do
+    shot "$name" || return 1
+    [ "$(differing_pixels "$reference" "$name" "$area")" -gt "$threshold" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Takes pictures as $1 until area $4 differs from picture $2 by at most $3 DIP².
+await_match() {
+  local name=$1 reference=$2 threshold area
+  threshold=$(dip_pixels "$3")
+  area=$(dip_area $4)
+  for _ in $(seq 1 150); do
+    shot "$name" || return 1
+    [ "$(differing_pixels "$reference" "$name" "$area")" -le "$threshold" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Takes pictures as $1 until two in a row, 0.4 s apart, differ by at most $3 DIP² (default 80:
+# room for a drifting bubble or a blinking caret) in area $2; the last one stays.
+hold_still() {
+  local name=$1 area threshold
+  area=$(dip_area $2)
+  threshold=$(dip_pixels "${3:-80}")
+  [ -f "$SHOTS/$name.png" ] || shot "$name" || return 1
+  for _ in $(seq 1 75); do
+    sleep 0.4
+    cp "$SHOTS/$name.png" "$SHOTS/.previous.png"
+    shot "$name" || return 1
+    [ "$(differing_pixels .previous "$name" "$area")" -le "$threshold" ] && return 0
+  done
+  return 1
+}
+
+# Waits up to $1 seconds for the command $2... to succeed.
+await_true() {
+  local tenths=$(( $1 * 10 )); shift
+  for _ in $(seq 1 "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Takes pictures as $1 until the pixel at DIP point ($2, $3) has a colour for which the awk
+# condition $4 on r, g, b (0-255) holds: for pages told apart by the colour of a button.
+await_colour() {
+  local name=$1 x y rgb
+  x=$(dip_position "$2") y=$(dip_position "$3")
+  for _ in $(seq 1 150); do
+    shot "$name" || return 1
+    rgb=$(convert "$SHOTS/$name.png" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info: 2>/dev/null)
+    awk -v rgb="$rgb" "BEGIN { split(rgb, c, \" \"); r = c[1]; g = c[2]; b = c[3]; exit !($4) }" && return 0
+    sleep 0.2
+  done
+  return 1
+}
