@@ -2,10 +2,12 @@
 # Creates the project-local Wine prefix PREFIX on first use; later calls return at once.
 # The prefix is prepared like a Chinese user's machine: CJK fonts for DirectWrite and message
 # boxes, an existing drive D:, real Desktop folders, code page 936, no menu entries.
+# LOGPIXELS, if given, is the display's DPI setting for every program started in the prefix.
 set -euo pipefail
-PREFIX=${1:?usage: prepare-prefix.sh PREFIX}
+PREFIX=${1:?usage: prepare-prefix.sh PREFIX [LOGPIXELS]}
+LOGPIXELS=${2:-}
 # Raised whenever the preparation below changes, so older prefixes are made anew.
-VERSION=2
+VERSION=2${LOGPIXELS:+-$LOGPIXELS}
 [ "$(cat "$PREFIX/.zv-ready" 2>/dev/null)" = "$VERSION" ] && exit 0
 
 mkdir -p "$(dirname "$PREFIX")"
@@ -37,6 +39,10 @@ wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemL
 # returned from main hanging in the GL driver's exit handlers until the server kills it (seen as
 # exit status 137 in about one run in ten); without the thread that never happens.
 wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
+
+if [ -n "$LOGPIXELS" ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$LOGPIXELS" /f >/dev/null 2>&1
+fi
 
 # Drive D: is where the product installs by default.
 mkdir -p "$PREFIX/../wine-drive-d"

@@ -30,18 +30,14 @@ clean_up() {
 }
 trap clean_up EXIT
 
-# Waits up to $1 tenths of a second for the only window named exactly $2; prints its id.
+# Waits up to $1 tenths of a second for the only shown window named exactly $2; prints its id.
 wait_window() {
   local tries=$1 name=$2 ids
   for _ in $(seq 1 "$tries"); do
-    ids=$(xdotool search --name "^$name\$" 2>/dev/null)
-    if [ -n "$ids" ]; then
-      # Wine may replace the X window of a layered window once it is first drawn: take the one
-      # that is there a moment later.
-      sleep 1
-      ids=$(xdotool search --name "^$name\$" 2>/dev/null)
-      [ -n "$ids" ] && { echo "$ids" | tail -n 1; return 0; }
-    fi
+    # Wine creates the X window of a layered window anew, with an alpha visual, when the first
+    # frame arrives; the first one is never mapped and goes away (seconds later on a new prefix).
+    ids=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null)
+    [ -n "$ids" ] && { echo "$ids" | tail -n 1; return 0; }
     sleep 0.1
   done
   return 1
