@@ -11,7 +11,7 @@ set -u
 WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} SHOTS=${4:?} SCALE=${5:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/window_driver.sh"
-. "$here/screens.sh"
+. "$here/../harness/screens.sh"
 
 release="$(dirname "$INSTALLER")/release"
 typed_dir='D:\e2e\Lirvox'

@@ -1,6 +1,6 @@
-# Sourced by the journey: pictures of a window's part of the screen, and waits for what the screen
-# shows. SHOTS must be set; the window's scale is taken from its width (see use_window). Areas and
-# pixel counts are given in DIPs of the window's content and converted with the scale.
+# Sourced by the scripts that click through the real windows: pictures of a window's part of the
+# screen, and waits for what the screen shows. SHOTS must be set; the scale comes from the window's
+# width (see use_window). Areas and pixel counts are in DIPs of the content, scaled here.
 #
 # A frame reaches the screen some time after the state changed, later still under load, and
 # pages keep moving (bubbles, fades, smooth scrolling, a blinking caret). So every wait polls
