@@ -17,10 +17,14 @@ release="$(dirname "$INSTALLER")/release"
 typed_dir='D:\e2e\Lirvox'
 journey_root="$(dirname "$PREFIX")/wine-drive-d/e2e"
 journey_dir="$journey_root/Lirvox"
-outside="$journey_root/keep-me.txt"
+# Files the removal must never reach: one beside the directory, and the marker the tampered
+# location tests plant in a drive root, the Windows folder and the profile.
+outside=("$journey_root/keep-me.txt" "$(dirname "$PREFIX")/wine-drive-d/zv_tamper_marker.txt"
+         "$PREFIX/drive_c/windows/zv_tamper_marker.txt")
 uninstall_bat="$PREFIX/drive_c/e2e-uninstall.bat"
 export_file="$SHOTS/uninstall-key.reg"
 user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
+outside+=("$user_dir/zv_tamper_marker.txt")
 start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
 uninstaller_pid=
 
@@ -28,7 +32,7 @@ journey_clean_up() {
   [ -n "$uninstaller_pid" ] && kill "$uninstaller_pid" 2>/dev/null
   clean_up
   rm -rf "$journey_root"
-  rm -f "$uninstall_bat"
+  rm -f "$uninstall_bat" "${outside[@]}"
 }
 trap journey_clean_up EXIT
 
@@ -65,7 +69,7 @@ use_button='240 44 90 256'
 remove_installation
 rm -rf "$journey_root"
 mkdir -p "$journey_root"
-echo "bystander" >"$outside"
+for file in "${outside[@]}"; do echo "must survive" >"$file"; done
 [ -d "$journey_dir" ] && fail "an earlier installation could not be removed"
 
 "$WINE_RUN" "$INSTALLER" </dev/null >/dev/null 2>&1 &
@@ -279,7 +283,9 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 [ -d "$journey_dir" ] && fail "the installation directory is still there: $(ls -A "$journey_dir")"
-[ -f "$outside" ] && [ "$(cat "$outside")" = bystander ] || fail "the file beside the directory was touched"
+for file in "${outside[@]}"; do
+  [ "$(cat "$file" 2>/dev/null)" = "must survive" ] || fail "$file was touched"
+done
 [ -d "$start_menu" ] && fail "the start-menu folder is still there"
 wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 && fail "the registration is still there"
 ls "$PREFIX"/drive_c/windows/temp/zvuninst_*.bat >/dev/null 2>&1 && fail "the cleanup script is still there"
