@@ -38,32 +38,25 @@ differing_pixels() {
   case $count in '' | *[!0-9.e+]*) echo 999999999 ;; *) printf '%.0f\n' "$count" ;; esac
 }
 
-# Takes pictures as $1 until area $4 (DIPs "W H X Y") differs from picture $2 by more than $3
-# DIP² (about 30 s at most).
-await_change() {
-  local name=$1 reference=$2 threshold area
-  threshold=$(dip_pixels "$3")
-  area=$(dip_area $4)
+# Takes pictures as $1 until the pixels of area $5 (DIPs "W H X Y") that differ from picture $2
+# pass the test "$3 $4 DIP²" (-gt, -le); about 30 s at most.
+await_pixels() {
+  local name=$1 reference=$2 test=$3 threshold area
+  threshold=$(dip_pixels "$4")
+  area=$(dip_area $5)
   for _ in $(seq 1 150); do
     shot "$name" || return 1
-    [ "$(differing_pixels "$reference" "$name" "$area")" -gt "$threshold" ] && return 0
+    [ "$(differing_pixels "$reference" "$name" "$area")" "$test" "$threshold" ] && return 0
     sleep 0.2
   done
   return 1
 }
 
-# Takes pictures as $1 until area $4 differs from picture $2 by at most $3 DIP².
-await_match() {
-  local name=$1 reference=$2 threshold area
-  threshold=$(dip_pixels "$3")
-  area=$(dip_area $4)
-  for _ in $(seq 1 150); do
-    shot "$name" || return 1
-    [ "$(differing_pixels "$reference" "$name" "$area")" -le "$threshold" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
+# Pictures as $1 until area $4 differs from picture $2 by more than $3 DIP².
+await_change() { await_pixels "$1" "$2" -gt "$3" "$4"; }
+
+# Pictures as $1 until area $4 differs from picture $2 by at most $3 DIP².
+await_match() { await_pixels "$1" "$2" -le "$3" "$4"; }
 
 # Takes pictures as $1 until two in a row, 0.4 s apart, differ by at most $3 DIP² (default 80:
 # room for a drifting bubble or a blinking caret) in area $2; the last one stays.

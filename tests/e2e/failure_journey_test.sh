@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# An install that fails, through the real window of an installer whose payload lacks a file of
+# its release list: "立即安装", the message box "安装失败" naming the missing file, OK, the welcome
+# page again; then a second press after one unpacked file was deleted, which must run the install
+# job alone (the message now names the deleted file, which nobody unpacked again); OK, the close
+# cross, and the installer's end. What the machine holds after each failure is checked, a picture
+# of every screen goes to SHOTS, and everything the installer wrote is removed at the end.
+# PROBE is a Windows tool that reads and answers the message box, which xdotool cannot read.
+# Usage: failure_journey_test.sh WINE_RUN PREFIX INSTALLER PROBE MISSING_ENTRY SHOTS
+set -u
+WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} PROBE=${4:?} MISSING=${5:?} SHOTS=${6:?}
+. "$(cd "$(dirname "$0")/../harness" && pwd)/window_driver.sh"
+
+title="Lirvox 安装程序"
+caption="安装失败"
+product_dir="$install_dir/Lirvox"
+# The installer's own release list; the missing entry is its last.
+listed=$(grep -m 1 '^files=' "$(dirname "$INSTALLER")/config.txt" | sed 's/^files=//; s/\r$//')
+IFS=, read -r -a entries <<<"$listed"
+[ "${entries[-1]}" = "$MISSING" ] || fail "the installer's release list does not end in $MISSING"
+unpacked=("${entries[@]:0:${#entries[@]}-1}")
+# Listed before the missing entry, so the manifest check reaches it first once it is gone.
+deleted='docs\LICENSE.txt'
+deleted_file="$product_dir/docs/LICENSE.txt"
+installer_process=
+
+mkdir -p "$SHOTS"
+rm -f "$SHOTS"/*.png
+
+# The window's part of the screen: a layered window shows over black without a compositor.
+shot() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) && [ -n "$geometry" ] || return 1
+  eval "$geometry"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SHOTS/$2.png" 2>/dev/null
+}
+
+# Pixels that differ clearly between two pictures within the area $3 (WxH+X+Y): the page's
+# faint floating dots move from frame to frame and stay below the fuzz.
+differing_pixels() {
+  compare -fuzz 25% -metric AE "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1
+}
+
+brightness() { convert "$1" -format '%[fx:int(mean*100)]' info: 2>/dev/null; }
+
+probe() { "$WINE_RUN" "$PROBE" "$@" </dev/null 2>/dev/null; }
+
+# The shown X window named $1 of the installer's process: other tests show windows with the
+# same title on the same display. Wine replaces the X window of the layered window when its
+# first frame arrives, so the window is looked up again before each use.
+installer_window() {
+  local id found=
+  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$installer_process" ] && found=$id
+  done
+  [ -n "$found" ] && echo "$found"
+}
+main_window() { installer_window "$title"; }
+# The main window, waiting out the moment of its replacement.
+current_window() {
+  for _ in $(seq 1 100); do
+    main_window && return 0
+    sleep 0.1
+  done
+  return 1
+}
+box_window() { installer_window "$caption"; }
+
+# Waits up to $2 tenths of a second for the installer's window named $1 to be there for a
+# second (the replacement); prints its id.
+wait_installer_window() {
+  local name=$1 tries=$2
+  for _ in $(seq 1 "$tries"); do
+    if installer_window "$name" >/dev/null; then
+      sleep 1
+      installer_window "$name" && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# click_content with a window that has gone would click where the last window was.
+click_main() {
+  local window
+  window=$(current_window) && xdotool getwindowgeometry "$window" >/dev/null 2>&1 || return 1
+  click_content "$window" "$1" "$2"
+}
+
+window_size() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$(current_window)" 2>/dev/null) && [ -n "$geometry" ] || return 1
+  eval "$geometry" && echo "${WIDTH}x$HEIGHT"
+}
+
+# The page's picture, name and slogan: the progress page shows its carousel, title and subtitle
+# there instead (some 17000 pixels differ), and the message box, while its X window lasts,
+# covers part of it.
+welcome_area=400x250+20+20
+
+# Waits until the window shows the welcome page as in the first picture; keeps it as $1.
+shot_welcome_again() {
+  local name=$1 changed=
+  for _ in $(seq 1 300); do
+    if [ -z "$(box_window)" ] && shot "$(current_window)" "$name"; then
+      changed=$(differing_pixels "$SHOTS/01-welcome.png" "$SHOTS/$name.png" "$welcome_area")
+      [ "${changed:-999999}" -lt 2000 ] 2>/dev/null && return 0
+    fi
+    sleep 0.1
+  done
+  echo "last picture differs from the welcome page in ${changed:-?} pixels" >&2
+  return 1
+}
+
+# Reads the message box, keeps its picture as $2, checks its text is $1 and presses OK.
+answer_box() {
+  local expected=$1 name=$2 text box
+  text=$(probe text "$caption" 60000) || fail "no message box \"$caption\" appeared"
+  [ "$text" = "$expected" ] || fail "the message box says \"$text\", expected \"$expected\""
+  box=$(wait_installer_window "$caption" 100) || fail "the message box has no X window"
+  for _ in $(seq 1 100); do
+    shot "$box" "$name" && [ "$(brightness "$SHOTS/$name.png")" -gt 50 ] 2>/dev/null && break
+    sleep 0.1
+  done
+  probe ok "$caption" 30000 || fail "OK did not close the message box"
+}
+
+# What the machine holds after a failed install job: unpacked files, nothing else.
+check_failed_install() {
+  local entry skip=${1:-}
+  for entry in "${unpacked[@]}"; do
+    [ "$entry" = "$skip" ] && continue
+    [ -f "$product_dir/${entry//\\//}" ] || fail "release file $entry was not unpacked"
+  done
+  [ -e "$product_dir/uninstall.exe" ] && fail "uninstall.exe was written by a failed install job"
+  wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 && fail "a failed install job registered the product"
+  [ -e "$vst3_dir/Lirvox.vst3" ] && fail "a failed install job deployed the plug-in"
+  for user_dir in "$PREFIX"/drive_c/users/*; do
+    [ -e "$user_dir/Desktop/Lirvox.lnk" ] && fail "a failed install job made a desktop shortcut"
+    [ -e "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox" ] &&
+      fail "a failed install job made the start-menu folder"
+  done
+  return 0
+}
+
+# ---- the first press ------------------------------------------------------------------------
+remove_installation
+[ -d "$install_dir" ] && fail "an earlier installation could not be removed"
+
+"$WINE_RUN" "$INSTALLER" </dev/null >/dev/null 2>&1 &
+installer_pid=$!
+installer_process=$installer_pid
+wait_installer_window "$title" 600 >/dev/null || fail "the installer window did not appear"
+[ "$(window_size)" = 440x420 ] || fail "window is $(window_size), expected 440x420"
+# The window is mapped before its first frame: wait for the white page.
+for _ in $(seq 1 300); do
+  shot "$(current_window)" 01-welcome && [ "$(brightness "$SHOTS/01-welcome.png")" -gt 50 ] 2>/dev/null && break
+  sleep 0.1
+done
+[ "$(brightness "$SHOTS/01-welcome.png")" -gt 50 ] 2>/dev/null || fail "the welcome page is not drawn"
+
+# "立即安装" {90, 266, 330, 310}. A press before the first frame publishes the button only drags
+# the card; the press that counts creates the installation directory at once.
+for _ in $(seq 1 20); do
+  click_main 210 288 || fail "the installer window went away"
+  for _ in $(seq 1 20); do
+    [ -d "$product_dir" ] && break 2
+    sleep 0.1
+  done
+done
+[ -d "$product_dir" ] || fail "no installation started after the click on 立即安装"
+
+answer_box "安装包载荷缺失：$MISSING" 02-failure-box
+check_failed_install
+kill -0 "$installer_pid" 2>/dev/null || fail "the installer ended after the failure"
+[ "$(window_size)" = 440x420 ] || fail "after OK the window is $(window_size), expected 440x420"
+shot_welcome_again 03-welcome-again || fail "the welcome page did not come back after OK"
+
+# ---- the second press -----------------------------------------------------------------------
+# Unpacking again would bring this file back; the install job alone does not.
+rm -f "$deleted_file"
+pressed=
+for _ in $(seq 1 10); do
+  [ -n "$(box_window)" ] && { pressed=1; break; }
+  click_main 210 288 || fail "the installer window went away"
+  for _ in $(seq 1 50); do
+    [ -n "$(box_window)" ] && { pressed=1; break 2; }
+    sleep 0.1
+  done
+done
+[ -n "$pressed" ] || fail "the second press on 立即安装 brought no message box"
+
+answer_box "安装包载荷缺失：$deleted" 04-failure-box-again
+[ -e "$deleted_file" ] && fail "$deleted is back: the payload was unpacked a second time"
+check_failed_install "$deleted"
+[ "$(window_size)" = 440x420 ] || fail "after OK the window is $(window_size), expected 440x420"
+shot_welcome_again 05-welcome-after-retry || fail "the welcome page did not come back after the retry"
+
+# ---- closing --------------------------------------------------------------------------------
+# The close cross is centred 29 DIPs from the right edge, 29 from the top; on the welcome page it
+# closes without a question.
+for _ in $(seq 1 10); do
+  click_main 391 29 || break
+  for _ in $(seq 1 50); do
+    kill -0 "$installer_pid" 2>/dev/null || break 2
+    sleep 0.1
+  done
+done
+kill -0 "$installer_pid" 2>/dev/null && fail "the installer is still running after the close cross"
+wait "$installer_pid"
+status=$?
+installer_pid=
+[ "$status" -eq 0 ] || fail "the installer ended with exit code $status"
+for _ in $(seq 1 100); do
+  [ -z "$(main_window)" ] && break
+  sleep 0.1
+done
+[ -n "$(main_window)" ] && fail "the installer window is still there"
+
+remove_installation
+[ -e "$install_dir" ] && fail "the installation directory could not be removed"
+echo "failure journey done: \"$MISSING\" reported, retried without unpacking, closed; screens in $SHOTS"
