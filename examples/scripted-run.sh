@@ -20,7 +20,7 @@ blank_reference() { shot .blank && convert "$out/.blank.png" -fill black -colori
 remove_installation
 "$WINE_RUN" "$INSTALLER" </dev/null >/dev/null 2>&1 &
 installer_pid=$!
-window=$(wait_window 300 "Lirvox 安装程序") || fail "the installer window did not appear"
+window=$(wait_window 300 "Lirvox 安装程序" "$installer_pid") || fail "the installer window did not appear"
 use_window "$window" 420
 blank_reference
 await_change 01-welcome .blank 2000 '400 30 10 350' && hold_still 01-welcome '400 30 10 350' ||
@@ -59,7 +59,7 @@ product_pid= installer_pid=
 
 "$WINE_RUN" 'D:\沃澜网络\Lirvox\uninstall.exe' /uninstall </dev/null >/dev/null 2>&1 &
 installer_pid=$!
-window=$(wait_window 300 "Lirvox 安装程序") || fail "the uninstaller window did not appear"
+window=$(wait_window 300 "Lirvox 安装程序" "$installer_pid") || fail "the uninstaller window did not appear"
 use_window "$window" 540
 blank_reference
 reasons='400 110 20 110'

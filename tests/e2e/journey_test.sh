@@ -42,7 +42,7 @@ rm -f "$SHOTS"/*.png
 # Window pixels for content of W x H DIPs at the prefix's scale (the shadow margin scales too).
 pixels_for() { awk -v s="$SCALE" -v d="$1" 'BEGIN { printf "%d", s * (d + 20) + 0.5 }'; }
 window_size() {
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" && echo "${WIDTH}x$HEIGHT"
+  window_geometry "$1" && echo "${WIDTH}x$HEIGHT"
 }
 has_size() { [ "$(window_size "$1")" = "$(pixels_for "$2")x$(pixels_for "$3")" ]; }
 expect_size() {
@@ -74,7 +74,7 @@ for file in "${outside[@]}"; do echo "must survive" >"$file"; done
 
 "$WINE_RUN" "$INSTALLER" </dev/null >/dev/null 2>&1 &
 installer_pid=$!
-window=$(wait_window 300 "Lirvox 安装程序") || fail "the installer window did not appear"
+window=$(wait_window 300 "Lirvox 安装程序" "$installer_pid") || fail "the installer window did not appear"
 expect_size "$window" 420 400 "welcome page"
 use_window "$window" 420
 shot .blank && convert "$SHOTS/.blank.png" -fill black -colorize 100 "$SHOTS/.blank.png"
@@ -108,7 +108,7 @@ await_change 04-desktop-cleared 03-directory-typed 40 "$desktop_box" &&
 click_content "$window" 80 366
 await_change 05-notes 04-desktop-cleared 3000 "$panel" &&
   hold_still 05-notes '400 510 10 10' || fail "the notes page did not open"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+window_geometry "$window"
 xdotool mousemove "$(( X + $(dip_position 200) ))" "$(( Y + $(dip_position 200) ))"
 for _ in $(seq 1 5); do xdotool click 5; sleep 0.1; done
 await_change 06-notes-scrolled 05-notes 5000 "$notes_text" &&
@@ -207,7 +207,7 @@ command_line=$(grep '^"UninstallString"=' <<<"$registry" | sed 's/^"UninstallStr
 printf '@%s\r\n' "$command_line" >"$uninstall_bat"
 "$WINE_RUN" cmd /c 'C:\e2e-uninstall.bat' </dev/null >/dev/null 2>&1 &
 uninstaller_pid=$!
-window=$(wait_window 300 "Lirvox 安装程序") || fail "the uninstaller window did not appear"
+window=$(wait_window 300 "Lirvox 安装程序" 'e2e\Lirvox\uninstall.exe') || fail "the uninstaller window did not appear"
 expect_size "$window" 540 400 "feedback page"
 uninstaller_process=$(xdotool getwindowpid "$window")
 card=540

@@ -1,6 +1,7 @@
 # Sourced by the scripts that click through the real windows: pictures of a window's part of the
 # screen, and waits for what the screen shows. SHOTS must be set; the scale comes from the window's
-# width (see use_window). Areas and pixel counts are in DIPs of the content, scaled here.
+# width (see use_window). Areas and pixel counts are in DIPs of the content, scaled here. Needs
+# window_driver.sh sourced first.
 #
 # A frame reaches the screen some time after the state changed, later still under load, and
 # pages keep moving (bubbles, fades, smooth scrolling, a blinking caret). So every wait polls
@@ -13,7 +14,7 @@ screen_scale=1
 use_window() {
   local width
   screen_window=$1
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  window_geometry "$1" || return 1
   width=$WIDTH
   screen_scale=$(awk -v w="$width" -v c="$2" 'BEGIN { printf "%.4f", w / (c + 20) }')
 }
@@ -27,7 +28,7 @@ dip_pixels() { awk -v s="$screen_scale" -v n="$1" 'BEGIN { printf "%d", n * s * 
 # The window's part of the screen as $SHOTS/$1.png: a layered window shows over black without a
 # compositor.
 shot() {
-  eval "$(xdotool getwindowgeometry --shell "$screen_window" 2>/dev/null)" || return 1
+  window_geometry "$screen_window" || return 1
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SHOTS/$1.png" 2>/dev/null
 }
 

@@ -30,14 +30,28 @@ clean_up() {
 }
 trap clean_up EXIT
 
-# Waits up to $1 tenths of a second for the only shown window named exactly $2; prints its id.
+# True when the X window $1 belongs to $2: a process id, or a text in the command line of the
+# window's process (Wine puts the Windows path of the program first). Test programs of their own
+# show windows with the installer's title on the same display.
+window_of() {
+  local pid
+  pid=$(xdotool getwindowpid "$1" 2>/dev/null) || return 1
+  case $2 in
+    *[!0-9]*) tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1 | grep -qF "$2" ;;
+    *) [ "$pid" = "$2" ] ;;
+  esac
+}
+
+# Waits up to $1 tenths of a second for the shown window named exactly $2 of $3 (see window_of);
+# prints its id.
 wait_window() {
-  local tries=$1 name=$2 ids
+  local tries=$1 name=$2 owner=$3 id
   for _ in $(seq 1 "$tries"); do
     # Wine creates the X window of a layered window anew, with an alpha visual, when the first
     # frame arrives; the first one is never mapped and goes away (seconds later on a new prefix).
-    ids=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null)
-    [ -n "$ids" ] && { echo "$ids" | tail -n 1; return 0; }
+    for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null); do
+      window_of "$id" "$owner" && { echo "$id"; return 0; }
+    done
     sleep 0.1
   done
   return 1
@@ -46,20 +60,26 @@ wait_window() {
 # Prints the id of the window of the program installed as $1 (default the sample's default
 # location): other tests start the sample program from folders of their own.
 find_product() {
-  local id pid program=${1:-'沃澜网络\Lirvox\Lirvox.exe'}
+  local id program=${1:-'沃澜网络\Lirvox\Lirvox.exe'}
   for id in $(xdotool search --name '^Lirvox$' 2>/dev/null); do
-    pid=$(xdotool getwindowpid "$id" 2>/dev/null) || continue
-    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1 |
-      grep -qF "$program" && { echo "$id"; return 0; }
+    window_of "$id" "$program" && { echo "$id"; return 0; }
   done
   return 1
+}
+
+# Sets X, Y, WIDTH and HEIGHT to window $1's place on the screen; fails when it has gone
+# (xdotool then prints nothing, and the last values would stay).
+window_geometry() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) && [ -n "$geometry" ] || return 1
+  eval "$geometry"
 }
 
 # Clicks the content point ($2, $3) in DIPs of window $1 whose card is $4 DIPs wide (default
 # 420): content starts 10 pixels inside the window and scales with the window's width.
 click_content() {
   local window=$1 x=$2 y=$3 card=${4:-420} wx wy width
-  eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || return 1
+  window_geometry "$window" || return 1
   wx=$X wy=$Y width=$WIDTH
   # Other tests may show windows of their own on the same display.
   xdotool windowraise "$window" 2>/dev/null
@@ -77,8 +97,8 @@ install_through_window() {
 
   "$WINE_RUN" "$INSTALLER" </dev/null >/dev/null 2>&1 &
   installer_pid=$!
-  window=$(wait_window 300 "Lirvox 安装程序") || fail "the installer window did not appear"
-  eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+  window=$(wait_window 300 "Lirvox 安装程序" "$installer_pid") || fail "the installer window did not appear"
+  window_geometry "$window"
   [ "$WIDTH" -eq 440 ] && [ "$HEIGHT" -eq 420 ] || fail "window is ${WIDTH}x$HEIGHT, expected 440x420"
 
   # The install button of the 420 x 400 welcome page spans {90, 266, 330, 310}. The window is
@@ -117,5 +137,4 @@ install_through_window() {
   status=$?
   installer_pid=
   [ "$status" -eq 0 ] || fail "the installer ended with exit code $status"
-  xdotool search --name "^Lirvox 安装程序\$" >/dev/null 2>&1 && fail "the installer window is still there"
 }

@@ -23,8 +23,8 @@ user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
 
 "$WINE_RUN" 'D:\沃澜网络\Lirvox\uninstall.exe' /uninstall </dev/null >/dev/null 2>&1 &
 installer_pid=$!
-window=$(wait_window 300 "Lirvox 安装程序") || fail "the uninstaller window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+window=$(wait_window 300 "Lirvox 安装程序" "$installer_pid") || fail "the uninstaller window did not appear"
+window_geometry "$window"
 [ "$WIDTH" -eq 560 ] && [ "$HEIGHT" -eq 420 ] || fail "window is ${WIDTH}x$HEIGHT, expected 560x420"
 sleep 2  # the first frames publish the page's elements
 
