@@ -10,7 +10,9 @@
 
 namespace {
 
-// IV + AES-256-CBC/PKCS #7 of `plain` under `key`, the layout the packaging tool writes.
+// IV + AES-256-CBC/PKCS #7 of `plain` under `key`, the layout the packaging tool writes. The IV
+// is fixed: under a random one a damaged or foreign payload would end in valid padding about one
+// run in 256, so the refusals below are checked for one known outcome each.
 std::vector<BYTE> Encrypt(const std::string& plain, const unsigned char* key) {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_KEY_HANDLE handle = nullptr;
@@ -20,7 +22,7 @@ std::vector<BYTE> Encrypt(const std::string& plain, const unsigned char* key) {
                     sizeof(BCRYPT_CHAIN_MODE_CBC), 0);
   BCryptGenerateSymmetricKey(algorithm, &handle, nullptr, 0, const_cast<PUCHAR>(key), 32, 0);
   BYTE iv[16];
-  BCryptGenRandom(nullptr, iv, sizeof(iv), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  for (int i = 0; i < 16; ++i) iv[i] = static_cast<BYTE>(0x3C + i * 29);
   std::vector<BYTE> out(iv, iv + 16);
   BYTE work[16];
   memcpy(work, iv, 16);
