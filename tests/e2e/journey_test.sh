@@ -5,10 +5,11 @@
 # then the uninstaller started from its registered UninstallString, the feedback with a free
 # text, "继续卸载" refused while the product runs and accepted once it has ended, the removal,
 # "关闭", and what the cleanup script leaves. A picture of every screen goes to SHOTS.
-# Usage: journey_test.sh WINE_RUN PREFIX INSTALLER SHOTS [SCALE]
+# Usage: journey_test.sh WINE_RUN PREFIX INSTALLER CLOSE_PROGRAM SHOTS [SCALE]
+#   CLOSE_PROGRAM is the Windows tool that closes the product's window as its user would;
 #   SCALE is the display scale the prefix is set up with (1.5 for 144 DPI); window sizes follow it.
 set -u
-WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} SHOTS=${4:?} SCALE=${5:-1}
+WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} CLOSE_PROGRAM=${4:?} SHOTS=${5:?} SCALE=${6:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/window_driver.sh"
 . "$here/../harness/screens.sh"
@@ -26,9 +27,11 @@ export_file="$SHOTS/uninstall-key.reg"
 user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
 outside+=("$user_dir/zv_tamper_marker.txt")
 start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
-uninstaller_pid=
+uninstaller_pid= uninstaller_process=
 
 journey_clean_up() {
+  # The uninstaller runs under cmd: its own process is the window's.
+  [ -n "$uninstaller_process" ] && kill "$uninstaller_process" 2>/dev/null
   [ -n "$uninstaller_pid" ] && kill "$uninstaller_pid" 2>/dev/null
   clean_up
   rm -rf "$journey_root"
@@ -251,8 +254,11 @@ await_change 15-refused-while-running 14-retention 150 "$notice" ||
 [ -f "$journey_dir/Lirvox.exe" ] || fail "the removal ran while Lirvox.exe was running"
 kill -0 "$uninstaller_process" 2>/dev/null || fail "the uninstaller ended instead of refusing"
 
-kill "$product_pid" 2>/dev/null
-await_true 10 eval '! kill -0 "$product_pid" 2>/dev/null' || fail "the product did not end"
+# The user closes the product's window (WM_CLOSE, what its close button sends). Keys are no way
+# here: without a window manager Wine gives the keyboard to no window but the one it started with.
+"$WINE_RUN" "$CLOSE_PROGRAM" 'D:\e2e\Lirvox\Lirvox.exe' </dev/null >/dev/null 2>&1 ||
+  fail "the product's window could not be closed"
+await_true 15 eval '! kill -0 "$product_pid" 2>/dev/null' || fail "the product did not end after its window closed"
 product_pid=
 # The notice fades before the press is repeated.
 await_match 15b-notice-gone 14-retention 40 "$notice" || fail "the notice did not go"
