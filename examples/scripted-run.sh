@@ -40,22 +40,13 @@ await_colour 03-finish 100 278 'b - g > 80' && hold_still 03-finish '240 44 90 2
 shown 03-finish
 
 # "立即使用" starts the installed program and ends the installer.
-product=
-for _ in $(seq 1 3); do
-  click_content "$window" 210 278 || break
-  for _ in $(seq 1 20); do
-    product=$(find_product) && break 2
-    sleep 0.5
-  done
-done
-[ -n "$product" ] || fail "the installed program did not start"
-product_pid=$(xdotool getwindowpid "$product" 2>/dev/null)
+press_use_now "$window"
 sleep 1
 screen_window=$product
 shot 04-product && shown 04-product
 kill "$product_pid" 2>/dev/null
 await_true 10 eval '! kill -0 "$product_pid" 2>/dev/null'
-product_pid= installer_pid=
+product_pid=
 
 "$WINE_RUN" 'D:\沃澜网络\Lirvox\uninstall.exe' /uninstall </dev/null >/dev/null 2>&1 &
 installer_pid=$!

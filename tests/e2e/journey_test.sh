@@ -140,22 +140,7 @@ await_colour 09-finish 100 278 'b - g > 80' && hold_still 09-finish "$use_button
   fail "the finish page did not come"
 expect_size "$window" 420 400 "finish page"
 
-# "立即使用" {90, 256, 330, 300}.
-product=
-for _ in $(seq 1 3); do
-  click_content "$window" 210 278 || break
-  for _ in $(seq 1 20); do
-    product=$(find_product 'e2e\Lirvox\Lirvox.exe') && break 2
-    sleep 0.5
-  done
-done
-[ -n "$product" ] || fail "the installed program did not start"
-product_pid=$(xdotool getwindowpid "$product" 2>/dev/null)
-await_true 30 eval '! kill -0 "$installer_pid" 2>/dev/null' || fail "the installer is still running after 立即使用"
-wait "$installer_pid"
-status=$?
-installer_pid=
-[ "$status" -eq 0 ] || fail "the installer ended with exit code $status"
+press_use_now "$window" 'e2e\Lirvox\Lirvox.exe'
 sleep 0.5
 screen_window=$product
 shot 10-product

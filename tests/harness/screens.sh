@@ -75,16 +75,6 @@ hold_still() {
   return 1
 }
 
-# Waits up to $1 seconds for the command $2... to succeed.
-await_true() {
-  local tenths=$(( $1 * 10 )); shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # Takes pictures as $1 until the pixel at DIP point ($2, $3) has a colour for which the awk
 # condition $4 on r, g, b (0-255) holds: for pages told apart by the colour of a button.
 await_colour() {

@@ -30,6 +30,16 @@ clean_up() {
 }
 trap clean_up EXIT
 
+# Waits up to $1 seconds for the command $2... to succeed.
+await_true() {
+  local tenths=$(( $1 * 10 )); shift
+  for _ in $(seq 1 "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # True when the X window $1 belongs to $2: a process id, or a text in the command line of the
 # window's process (Wine puts the Windows path of the program first). Test programs of their own
 # show windows with the installer's title on the same display.
@@ -112,29 +122,29 @@ install_through_window() {
   done
   [ -f "$install_dir/Lirvox/Lirvox.exe" ] || fail "no installation started after the click on 立即安装"
 
-  # "立即使用" on the finish page spans {90, 256, 330, 300}; while the progress page shows, a press
-  # there only drags the card, so press it until the product's window appears.
-  product=
+  press_use_now "$window"
+}
+
+# Sets product to the window of the program installed as $1, if there is one.
+product_window_found() { product=$(find_product "$1"); }
+
+# Presses "立即使用" {90, 256, 330, 300} on the finish page of installer window $1 until the
+# installer has ended (with exit code 0), then waits for the window of the program installed as
+# $2 (see find_product); its pid goes to product_pid. While the progress page shows, a press
+# there only drags the card.
+press_use_now() {
+  local window=$1 program=${2:-} status
   for _ in $(seq 1 60); do
     click_content "$window" 210 278 || break
-    sleep 1
-    product=$(find_product) && break
+    await_true 2 eval '! kill -0 "$installer_pid" 2>/dev/null' && break
   done
-  for _ in $(seq 1 10); do
-    [ -n "$product" ] && break
-    sleep 1
-    product=$(find_product)
-  done
-  [ -n "$product" ] || fail "the installed program did not start"
-  product_pid=$(xdotool getwindowpid "$product" 2>/dev/null)
-
-  for _ in $(seq 1 300); do
-    kill -0 "$installer_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$installer_pid" 2>/dev/null && fail "the installer is still running after 立即使用"
+  await_true 30 eval '! kill -0 "$installer_pid" 2>/dev/null' ||
+    fail "the installer is still running after 立即使用"
   wait "$installer_pid"
   status=$?
   installer_pid=
   [ "$status" -eq 0 ] || fail "the installer ended with exit code $status"
+  # The program starts slowly when the machine is busy.
+  await_true 60 product_window_found "$program" || fail "the installed program did not start"
+  product_pid=$(xdotool getwindowpid "$product" 2>/dev/null)
 }
