@@ -18,14 +18,15 @@ release="$(dirname "$INSTALLER")/release"
 typed_dir='D:\e2e\Lirvox'
 journey_root="$(dirname "$PREFIX")/wine-drive-d/e2e"
 journey_dir="$journey_root/Lirvox"
-# Files the removal must never reach: one beside the directory, and the marker the tampered
-# location tests plant in a drive root, the Windows folder and the profile.
-outside=("$journey_root/keep-me.txt" "$(dirname "$PREFIX")/wine-drive-d/zv_tamper_marker.txt"
-         "$PREFIX/drive_c/windows/zv_tamper_marker.txt")
+# Files the removal must never reach: one beside the directory, and one in each place the
+# tampered-location tests plant theirs: a drive root, the Windows folder, the profile. The names
+# are the journey's own, as those tests run at the same time and remove their markers.
+outside=("$journey_root/keep-me.txt" "$(dirname "$PREFIX")/wine-drive-d/zv_journey_marker.txt"
+         "$PREFIX/drive_c/windows/zv_journey_marker.txt")
 uninstall_bat="$PREFIX/drive_c/e2e-uninstall.bat"
 export_file="$SHOTS/uninstall-key.reg"
 user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
-outside+=("$user_dir/zv_tamper_marker.txt")
+outside+=("$user_dir/zv_journey_marker.txt")
 start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
 uninstaller_pid= uninstaller_process=
 
@@ -136,7 +137,8 @@ done
 await_change 08-progress 07-notes-closed 3000 "$install_button" || fail "the progress page is not shown"
 await_true 60 test -f "$journey_dir/uninstall.exe" || fail "the installation did not finish"
 # The left end of "立即使用" shows the primary colour, where the progress page has white or grey.
-await_colour 09-finish 100 278 'b - g > 80' && hold_still 09-finish "$use_button" ||
+# The install job's last steps (shortcuts, plug-in) are slow on a busy machine.
+await_seconds=150 await_colour 09-finish 100 278 'b - g > 80' && hold_still 09-finish "$use_button" ||
   fail "the finish page did not come"
 expect_size "$window" 420 400 "finish page"
 

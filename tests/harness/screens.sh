@@ -9,6 +9,8 @@
 # picture), then until it holds still, with a generous timeout.
 
 screen_scale=1
+# How long each wait may take, in seconds; a busy machine draws slowly.
+await_seconds=60
 
 # Sets the window whose pictures are taken and the scale, from its width and its card width $2.
 use_window() {
@@ -40,12 +42,13 @@ differing_pixels() {
 }
 
 # Takes pictures as $1 until the pixels of area $5 (DIPs "W H X Y") that differ from picture $2
-# pass the test "$3 $4 DIP²" (-gt, -le); about 30 s at most.
+# pass the test "$3 $4 DIP²" (-gt, -le).
 await_pixels() {
   local name=$1 reference=$2 test=$3 threshold area
   threshold=$(dip_pixels "$4")
   area=$(dip_area $5)
-  for _ in $(seq 1 150); do
+  local deadline=$(( SECONDS + await_seconds ))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     shot "$name" || return 1
     [ "$(differing_pixels "$reference" "$name" "$area")" "$test" "$threshold" ] && return 0
     sleep 0.2
@@ -66,7 +69,8 @@ hold_still() {
   area=$(dip_area $2)
   threshold=$(dip_pixels "${3:-80}")
   [ -f "$SHOTS/$name.png" ] || shot "$name" || return 1
-  for _ in $(seq 1 75); do
+  local deadline=$(( SECONDS + await_seconds ))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.4
     cp "$SHOTS/$name.png" "$SHOTS/.previous.png"
     shot "$name" || return 1
@@ -80,7 +84,8 @@ hold_still() {
 await_colour() {
   local name=$1 x y rgb
   x=$(dip_position "$2") y=$(dip_position "$3")
-  for _ in $(seq 1 150); do
+  local deadline=$(( SECONDS + await_seconds ))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     shot "$name" || return 1
     rgb=$(convert "$SHOTS/$name.png" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info: 2>/dev/null)
     awk -v rgb="$rgb" "BEGIN { split(rgb, c, \" \"); r = c[1]; g = c[2]; b = c[3]; exit !($4) }" && return 0
