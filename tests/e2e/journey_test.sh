@@ -50,14 +50,12 @@ window_size() {
 }
 has_size() { [ "$(window_size "$1")" = "$(pixels_for "$2")x$(pixels_for "$3")" ]; }
 expect_size() {
-  local window=$1 expected="$(pixels_for "$2")x$(pixels_for "$3")"
-  [ "$(window_size "$window")" = "$expected" ] || fail "$4: the window is $(window_size "$window"), expected $expected"
+  has_size "$1" "$2" "$3" ||
+    fail "$4: the window is $(window_size "$1"), expected $(pixels_for "$2")x$(pixels_for "$3")"
 }
 
 # Keys go to the X window that has the input focus; without a window manager nobody gives it.
-focus_keys() {
-  xdotool windowactivate "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
-}
+focus_keys() { xdotool windowfocus "$1" 2>/dev/null; }
 
 # Areas of the installer's 420 x 400 card (W H X Y in DIPs) that only the step's change touches.
 toggle_row='400 30 10 350'        # "安装说明必看" and "自定义设置"; no bubbles this low
@@ -119,11 +117,9 @@ await_change 06-notes-scrolled 05-notes 5000 "$notes_text" &&
   hold_still 06-notes-scrolled "$notes_text" || fail "the wheel did not scroll the notes"
 # The page's cross is centred 39 DIPs from the right edge, 33 from the top.
 click_content "$window" 381 33
-# The notes have stopped moving, so a change where they covered the panel is the page closing.
-await_change 07-notes-closed 06-notes-scrolled 3000 "$panel" &&
-  hold_still 07-notes-closed "$checkbox_row" || fail "the notes page did not close"
-[ "$(differing_pixels 04-desktop-cleared 07-notes-closed "$(dip_area $toggle_row)")" -lt "$(dip_pixels 400)" ] ||
-  fail "the welcome page did not come back after the notes"
+# The welcome page's toggle row is back where the notes showed text (its bubbles may differ).
+await_match 07-notes-closed 04-desktop-cleared 400 "$toggle_row" &&
+  hold_still 07-notes-closed "$checkbox_row" || fail "the welcome page did not come back after the notes"
 
 # "立即安装" {90, 266, 330, 310}: the welcome page stays put above the panel. A press that
 # came too early for the page would only drag the card; on the progress page a repeated one

@@ -62,10 +62,11 @@ await_change() { await_pixels "$1" "$2" -gt "$3" "$4"; }
 # Pictures as $1 until area $4 differs from picture $2 by at most $3 DIP².
 await_match() { await_pixels "$1" "$2" -le "$3" "$4"; }
 
-# Takes pictures as $1 until two in a row, 0.4 s apart, differ by at most $3 DIP² (default 80:
-# room for a drifting bubble or a blinking caret) in area $2; the last one stays.
+# Takes pictures as $1 until three in a row, 0.4 s apart, differ by at most $3 DIP² (default 80:
+# room for a drifting bubble or a blinking caret) in area $2; the last one stays. A busy machine
+# may draw no frame for a moment in the middle of an animation: one still pair is not enough.
 hold_still() {
-  local name=$1 area threshold
+  local name=$1 area threshold still=0
   area=$(dip_area $2)
   threshold=$(dip_pixels "${3:-80}")
   [ -f "$SHOTS/$name.png" ] || shot "$name" || return 1
@@ -74,7 +75,12 @@ hold_still() {
     sleep 0.4
     cp "$SHOTS/$name.png" "$SHOTS/.previous.png"
     shot "$name" || return 1
-    [ "$(differing_pixels .previous "$name" "$area")" -le "$threshold" ] && return 0
+    if [ "$(differing_pixels .previous "$name" "$area")" -le "$threshold" ]; then
+      still=$(( still + 1 ))
+      [ "$still" -ge 2 ] && return 0
+    else
+      still=0
+    fi
   done
   return 1
 }
