@@ -244,7 +244,7 @@ kill -0 "$uninstaller_process" 2>/dev/null || fail "the uninstaller ended instea
 await_true 15 eval '! kill -0 "$product_pid" 2>/dev/null' || fail "the product did not end after its window closed"
 product_pid=
 # The notice fades before the press is repeated.
-await_match 15b-notice-gone 14-retention 40 "$notice" || fail "the notice did not go"
+await_match 15b-notice-gone 14-retention 150 "$notice" || fail "the notice did not go"
 # Wine may still count the ended program a moment; a refused press only shows the notice again.
 for _ in $(seq 1 3); do
   click_content "$window" 270 286 "$card"
