@@ -73,8 +73,7 @@ await_colour 08-done 270 262 'r - g > 80' && hold_still 08-done '150 44 195 256'
   fail "the done page did not come"
 shown 08-done
 # "关闭"; the cleanup script then removes the rest.
-click_content "$window" 270 278 540
-await_true 20 eval '! test -d "$install_dir/Lirvox"'
+press_done_close "$window" "$installer_pid"
 installer_pid=
-[ -d "$install_dir/Lirvox" ] && fail "the cleanup script did not remove the installation directory"
+expect_removed "$install_dir/Lirvox"
 echo "installed, started, uninstalled and cleaned up"

@@ -23,8 +23,7 @@ ZVPACK = os.path.join(REPO_ROOT, "packaging", "zvpack")
 
 def load_zvpack():
     loader = importlib.machinery.SourceFileLoader("zvpack", ZVPACK)
-    spec = importlib.util.spec_from_loader("zvpack", loader)
-    module = importlib.util.module_from_spec(spec)
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("zvpack", loader))
     loader.exec_module(module)  # puts packaging/ on sys.path, so zvpacklib below is the same one
     return module
 

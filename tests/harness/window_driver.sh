@@ -148,3 +148,31 @@ press_use_now() {
   await_true 60 product_window_found "$program" || fail "the installed program did not start"
   product_pid=$(xdotool getwindowpid "$product" 2>/dev/null)
 }
+
+# Presses "关闭" {195, 256, 345, 300} on the done page of uninstaller window $1 until its process
+# $2 has ended.
+press_done_close() {
+  local window=$1 process=$2
+  for _ in $(seq 1 3); do
+    click_content "$window" 270 278 540 || break
+    await_true 10 eval '! kill -0 "$process" 2>/dev/null' && break
+  done
+  kill -0 "$process" 2>/dev/null && fail "the uninstaller is still running after 关闭"
+  return 0
+}
+
+# Once the uninstaller has ended, the cleanup script removes directory $1 (a Unix path); then
+# nothing of the installation may be left: shortcuts, the registration, the script itself.
+expect_removed() {
+  local dir=$1 user_dir
+  await_true 20 eval '! test -d "$dir"' ||
+    fail "the installation directory is still there: $(ls -A "$dir")"
+  for user_dir in "$PREFIX"/drive_c/users/*; do
+    [ -e "$user_dir/Desktop/Lirvox.lnk" ] && fail "the desktop shortcut is still there"
+    [ -d "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox" ] &&
+      fail "the start-menu folder is still there"
+  done
+  wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 && fail "the registration is still there"
+  ls "$PREFIX"/drive_c/windows/temp/zvuninst_*.bat >/dev/null 2>&1 && fail "the cleanup script is still there"
+  return 0
+}

@@ -44,26 +44,10 @@ for _ in $(seq 1 100); do
 done
 [ -f "$install_dir/Lirvox/Lirvox.exe" ] && fail "the release files are still there after 继续卸载"
 sleep 1
-# Done page: "关闭" {195, 256, 345, 300}.
-for _ in $(seq 1 20); do
-  click_content "$window" 270 278 "$card" || break
-  sleep 0.5
-  kill -0 "$installer_pid" 2>/dev/null || break
-done
-kill -0 "$installer_pid" 2>/dev/null && fail "the uninstaller is still running after 关闭"
+press_done_close "$window" "$installer_pid"
 wait "$installer_pid"
 installer_pid=
 
-# The cleanup script waits for the process to end, then removes what is left.
-for _ in $(seq 1 200); do
-  [ -d "$install_dir/Lirvox" ] || break
-  sleep 0.1
-done
-[ -d "$install_dir/Lirvox" ] && fail "the installation directory is still there: $(ls -A "$install_dir/Lirvox")"
+expect_removed "$install_dir/Lirvox"
 [ -f "$outside" ] && [ "$(cat "$outside")" = bystander ] || fail "a file outside the directory was touched"
-[ -f "$user_dir/Desktop/Lirvox.lnk" ] && fail "the desktop shortcut is still there"
-[ -d "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox" ] &&
-  fail "the start-menu folder is still there"
-wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 && fail "the registration is still there"
-ls "$PREFIX"/drive_c/windows/temp/zvuninst_*.bat >/dev/null 2>&1 && fail "the cleanup script is still there"
 echo "uninstalled through the window; the cleanup script removed the rest"
