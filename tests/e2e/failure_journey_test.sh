@@ -159,16 +159,7 @@ for _ in $(seq 1 300); do
 done
 [ "$(brightness "$SHOTS/01-welcome.png")" -gt 50 ] 2>/dev/null || fail "the welcome page is not drawn"
 
-# "立即安装" {90, 266, 330, 310}. A press before the first frame publishes the button only drags
-# the card; the press that counts creates the installation directory at once.
-for _ in $(seq 1 20); do
-  click_main 210 288 || fail "the installer window went away"
-  for _ in $(seq 1 20); do
-    [ -d "$product_dir" ] && break 2
-    sleep 0.1
-  done
-done
-[ -d "$product_dir" ] || fail "no installation started after the click on 立即安装"
+press_install "$(current_window)" "$product_dir"
 
 answer_box "安装包载荷缺失：$MISSING" 02-failure-box
 check_failed_install

@@ -121,15 +121,9 @@ click_content "$window" 381 33
 await_match 07-notes-closed 04-desktop-cleared 400 "$toggle_row" &&
   hold_still 07-notes-closed "$checkbox_row" || fail "the welcome page did not come back after the notes"
 
-# "立即安装" {90, 266, 330, 310}: the welcome page stays put above the panel. A press that
-# came too early for the page would only drag the card; on the progress page a repeated one
-# only drags it too.
-for _ in $(seq 1 3); do
-  click_content "$window" 210 288
-  await_true 20 test -f "$journey_dir/Lirvox.exe" && break
-done
-[ -f "$journey_dir/Lirvox.exe" ] ||
-  fail "nothing was installed into the typed directory (typing may not reach the window)"
+# "立即安装": the welcome page stays put above the panel.
+press_install "$window" "$journey_dir"
+await_true 60 test -f "$journey_dir/Lirvox.exe" || fail "nothing was unpacked into the typed directory"
 await_change 08-progress 07-notes-closed 3000 "$install_button" || fail "the progress page is not shown"
 await_true 60 test -f "$journey_dir/uninstall.exe" || fail "the installation did not finish"
 # The left end of "立即使用" shows the primary colour, where the progress page has white or grey.

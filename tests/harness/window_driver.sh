@@ -111,18 +111,21 @@ install_through_window() {
   window_geometry "$window"
   [ "$WIDTH" -eq 440 ] && [ "$HEIGHT" -eq 420 ] || fail "window is ${WIDTH}x$HEIGHT, expected 440x420"
 
-  # The install button of the 420 x 400 welcome page spans {90, 266, 330, 310}. The window is
-  # mapped just before its first frame publishes the button, so an early press may only drag it.
+  press_install "$window" "$install_dir/Lirvox"
+  press_use_now "$window"
+}
+
+# Presses "立即安装" {90, 266, 330, 310} on the welcome page of installer window $1 until the
+# installation directory $2 (a Unix path) exists: the press that counts creates it at once. The
+# window is mapped just before its first frame publishes the button, so an early press may only
+# drag the card; so does a repeated one on the progress page.
+press_install() {
+  local window=$1 dir=$2
   for _ in $(seq 1 20); do
     click_content "$window" 210 288 || fail "the installer window went away"
-    for _ in $(seq 1 10); do
-      [ -f "$install_dir/Lirvox/Lirvox.exe" ] && break 2
-      sleep 0.1
-    done
+    await_true 2 test -d "$dir" && return 0
   done
-  [ -f "$install_dir/Lirvox/Lirvox.exe" ] || fail "no installation started after the click on 立即安装"
-
-  press_use_now "$window"
+  fail "no installation started after the click on 立即安装"
 }
 
 # Sets product to the window of the program installed as $1, if there is one.
