@@ -29,9 +29,7 @@ rm -f "$SHOTS"/*.png
 
 # The window's part of the screen: a layered window shows over black without a compositor.
 shot() {
-  local geometry
-  geometry=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) && [ -n "$geometry" ] || return 1
-  eval "$geometry"
+  window_geometry "$1" || return 1
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SHOTS/$2.png" 2>/dev/null
 }
 
@@ -45,53 +43,23 @@ brightness() { convert "$1" -format '%[fx:int(mean*100)]' info: 2>/dev/null; }
 
 probe() { "$WINE_RUN" "$PROBE" "$@" </dev/null 2>/dev/null; }
 
-# The shown X window named $1 of the installer's process: other tests show windows with the
-# same title on the same display. Wine replaces the X window of the layered window when its
-# first frame arrives, so the window is looked up again before each use.
+# The shown X window named $1 of the installer's process (see window_of), looked up anew for
+# each use.
 installer_window() {
-  local id found=
+  local id
   for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-    [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$installer_process" ] && found=$id
+    window_of "$id" "$installer_process" && { echo "$id"; return 0; }
   done
-  [ -n "$found" ] && echo "$found"
+  return 1
 }
 main_window() { installer_window "$title"; }
-# The main window, waiting out the moment of its replacement.
-current_window() {
-  for _ in $(seq 1 100); do
-    main_window && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# The main window, waiting out a moment without one.
+current_window() { wait_window 100 "$title" "$installer_process"; }
 box_window() { installer_window "$caption"; }
 
-# Waits up to $2 tenths of a second for the installer's window named $1 to be there for a
-# second (the replacement); prints its id.
-wait_installer_window() {
-  local name=$1 tries=$2
-  for _ in $(seq 1 "$tries"); do
-    if installer_window "$name" >/dev/null; then
-      sleep 1
-      installer_window "$name" && return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+click_main() { click_content "$(current_window)" "$1" "$2"; }
 
-# click_content with a window that has gone would click where the last window was.
-click_main() {
-  local window
-  window=$(current_window) && xdotool getwindowgeometry "$window" >/dev/null 2>&1 || return 1
-  click_content "$window" "$1" "$2"
-}
-
-window_size() {
-  local geometry
-  geometry=$(xdotool getwindowgeometry --shell "$(current_window)" 2>/dev/null) && [ -n "$geometry" ] || return 1
-  eval "$geometry" && echo "${WIDTH}x$HEIGHT"
-}
+window_size() { window_geometry "$(current_window)" && echo "${WIDTH}x$HEIGHT"; }
 
 # The page's picture, name and slogan: the progress page shows its carousel, title and subtitle
 # there instead (some 17000 pixels differ), and the message box, while its X window lasts,
@@ -117,7 +85,7 @@ answer_box() {
   local expected=$1 name=$2 text box
   text=$(probe text "$caption" 60000) || fail "no message box \"$caption\" appeared"
   [ "$text" = "$expected" ] || fail "the message box says \"$text\", expected \"$expected\""
-  box=$(wait_installer_window "$caption" 100) || fail "the message box has no X window"
+  box=$(wait_window 100 "$caption" "$installer_process") || fail "the message box has no X window"
   for _ in $(seq 1 100); do
     shot "$box" "$name" && [ "$(brightness "$SHOTS/$name.png")" -gt 50 ] 2>/dev/null && break
     sleep 0.1
@@ -150,7 +118,7 @@ remove_installation
 "$WINE_RUN" "$INSTALLER" </dev/null >/dev/null 2>&1 &
 installer_pid=$!
 installer_process=$installer_pid
-wait_installer_window "$title" 600 >/dev/null || fail "the installer window did not appear"
+wait_window 600 "$title" "$installer_process" >/dev/null || fail "the installer window did not appear"
 [ "$(window_size)" = 440x420 ] || fail "window is $(window_size), expected 440x420"
 # The window is mapped before its first frame: wait for the white page.
 for _ in $(seq 1 300); do

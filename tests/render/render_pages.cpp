@@ -238,38 +238,32 @@ int wmain() {
     float scale;
     const wchar_t* suffix;
   } scales[] = {{1.0f, L"@1x"}, {1.5f, L"@1.5x"}};
+  // Draws one scene into "<name>@<scale>.png"; false when no surface can be had at all.
+  const auto drawScene = [&](const Scene& scene, float scale, const wchar_t* suffix,
+                             float panelHeight) {
+    OffscreenFrame frame;
+    if (!OpenOffscreen(WindowWidth, WindowHeight + panelHeight, scale, &frame)) {
+      std::fprintf(stderr, "no off-screen surface at scale %.1f\n", scale);
+      return false;
+    }
+    const DWORD tick = scene.setUp();
+    const std::wstring path = folder + L"\\" + scene.name + suffix + L".png";
+    if (FAILED(DrawFrameContent(tick)) || !SavePng(frame, path)) {
+      std::fprintf(stderr, "could not draw %ls\n", path.c_str());
+      ++failures;
+    }
+    CloseOffscreen(&frame);
+    return true;
+  };
   for (const auto& scale : scales) {
     for (const Scene& scene : Scenes()) {
       Reset();
-      OffscreenFrame frame;
-      if (!OpenOffscreen(WindowWidth, WindowHeight + (scene.panelOpen ? 130 : 0), scale.scale,
-                         &frame)) {
-        std::fprintf(stderr, "no off-screen surface at scale %.1f\n", scale.scale);
-        return 1;
-      }
-      const DWORD tick = scene.setUp();
-      const std::wstring path = folder + L"\\" + scene.name + scale.suffix + L".png";
-      if (FAILED(DrawFrameContent(tick)) || !SavePng(frame, path)) {
-        std::fprintf(stderr, "could not draw %ls\n", path.c_str());
-        ++failures;
-      }
-      CloseOffscreen(&frame);
+      if (!drawScene(scene, scale.scale, scale.suffix, scene.panelOpen ? 130 : 0)) return 1;
     }
     for (const Scene& scene : UninstallScenes()) {
       Reset();
       ResetUninstaller();
-      OffscreenFrame frame;
-      if (!OpenOffscreen(WindowWidth, WindowHeight, scale.scale, &frame)) {
-        std::fprintf(stderr, "no off-screen surface at scale %.1f\n", scale.scale);
-        return 1;
-      }
-      const DWORD tick = scene.setUp();
-      const std::wstring path = folder + L"\\" + scene.name + scale.suffix + L".png";
-      if (FAILED(DrawFrameContent(tick)) || !SavePng(frame, path)) {
-        std::fprintf(stderr, "could not draw %ls\n", path.c_str());
-        ++failures;
-      }
-      CloseOffscreen(&frame);
+      if (!drawScene(scene, scale.scale, scale.suffix, 0)) return 1;
     }
   }
   return failures == 0 ? 0 : 1;
