@@ -5,9 +5,12 @@ import os
 import stat
 
 from . import PackError
+from .windows_names import is_device_name, windows_upper
 
 _WINDOWS_FORBIDDEN = set('<>:"|?*\\')
-_DEVICE_NAMES = {"CON", "PRN", "AUX", "NUL"} | {f"{d}{n}" for d in ("COM", "LPT") for n in "123456789"}
+# The installer writes its own uninstaller under this name at the top of the installation
+# directory; a release file of that name would be overwritten and counted in the registered size.
+_UNINSTALLER = "UNINSTALL.EXE"
 
 
 def is_safe_relative_path(path: str) -> bool:
@@ -15,7 +18,7 @@ def is_safe_relative_path(path: str) -> bool:
     if not path or ":" in path or path[0] in "\\/":
         return False
     components = path.replace("\\", "/").split("/")
-    return all(c and c not in (".", "..") for c in components)
+    return all(c and c not in (".", "..") and not is_device_name(c) for c in components)
 
 
 def _windows_name_problem(name: str):
@@ -24,7 +27,7 @@ def _windows_name_problem(name: str):
         return "holds a character Windows does not allow in names"
     if name.endswith((" ", ".")):
         return "ends in a blank or a dot, which Windows drops"
-    if name.split(".")[0].upper().rstrip(" ") in _DEVICE_NAMES:
+    if is_device_name(name):
         return "is a reserved device name on Windows"
     return None
 
@@ -33,11 +36,18 @@ def scan_release(root: str):
     """The release folder's regular files and folders, as "/"-joined paths relative to it.
 
     Links and special files are refused: the archive would hold the link, not what the user
-    should get. So are names that cannot exist on Windows, or that differ only in case."""
+    should get. So are names that cannot exist on Windows, names that differ only in case, the
+    installer's own uninstall.exe at the top, and folders that cannot be read (their files would
+    be missing from the installer without a word)."""
     if not os.path.isdir(root):
         raise PackError(f"release folder not found: {root}")
+
+    def unreadable(error):
+        rel = os.path.relpath(error.filename, root).replace(os.sep, "/")
+        raise PackError(f"cannot read the release folder's subfolder {rel}: {error.strerror}")
+
     files, folders = [], []
-    for current, dirnames, filenames in os.walk(root):
+    for current, dirnames, filenames in os.walk(root, onerror=unreadable):
         for name in sorted(dirnames + filenames):
             full = os.path.join(current, name)
             rel = os.path.relpath(full, root).replace(os.sep, "/")
@@ -52,6 +62,9 @@ def scan_release(root: str):
             problem = _windows_name_problem(name)
             if problem:
                 raise PackError(f"release folder holds a name that {problem}: {rel}")
+            if current == root and windows_upper(name) == _UNINSTALLER:
+                raise PackError(f"release folder holds {rel} at its top, where the installer writes "
+                                "its own uninstaller; rename or move it")
             if stat.S_ISDIR(info.st_mode):
                 folders.append(rel)
             elif stat.S_ISREG(info.st_mode):
@@ -62,7 +75,7 @@ def scan_release(root: str):
 
     seen = {}
     for rel in files + folders:
-        other = seen.setdefault(rel.casefold(), rel)
+        other = seen.setdefault(windows_upper(rel), rel)
         if other != rel:
             raise PackError(f"release folder holds names that differ only in case, "
                             f"which Windows treats as one: {other} and {rel}")
@@ -78,7 +91,7 @@ def check_release_list(files_value: str, files, folders, main_exe: str):
     """Refuses a list that the installer's manifest check would fail on, or one that leaves a
     release file unlisted (the uninstaller would leave it behind). Returns the entries."""
     file_set, folder_set = set(files), set(folders)
-    folded = {f.casefold(): f for f in files}
+    folded = {windows_upper(f): f for f in files}
     entries = release_entries(files_value)
     seen = set()
     for position, entry in enumerate(entries, 1):
@@ -87,13 +100,14 @@ def check_release_list(files_value: str, files, folders, main_exe: str):
                             "an empty list, or a doubled or trailing comma")
         if not is_safe_relative_path(entry):
             raise PackError(f'release list entry "{entry}" is not a safe relative path '
-                            '(no drive, no leading or doubled separator, no "." or ".." part)')
+                            '(no drive, no leading or doubled separator, no "." or ".." part, '
+                            'no device name such as CON or NUL.txt)')
         path = entry.replace("\\", "/")
         if path in folder_set:
             raise PackError(f'release list entry "{entry}" is a folder in the release folder, not a file')
         if path not in file_set:
-            hint = f' (the release folder has "{folded[path.casefold()]}"; match the case)' \
-                if path.casefold() in folded else ""
+            hint = f' (the release folder has "{folded[windows_upper(path)]}"; match the case)' \
+                if windows_upper(path) in folded else ""
             raise PackError(f'release list entry "{entry}" is missing from the release folder{hint}')
         if path in seen:
             raise PackError(f'release list entry "{entry}" is listed twice')
@@ -105,7 +119,7 @@ def check_release_list(files_value: str, files, folders, main_exe: str):
         raise PackError(f"release list has {len(entries)} entries but the release folder holds "
                         f"{len(files)} files; not listed: {shown}")
 
-    main = main_exe.replace("\\", "/").casefold()
-    if main not in {p.replace("\\", "/").casefold() for p in entries}:
+    main = windows_upper(main_exe.replace("\\", "/"))
+    if main not in {windows_upper(p.replace("\\", "/")) for p in entries}:
         raise PackError(f'main_exe "{main_exe}" of [发布] is not in the release list')
     return entries

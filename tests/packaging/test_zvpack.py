@@ -58,11 +58,11 @@ class Fixture:
             handle.write(text.encode(encoding))
         return path
 
-    def run(self, config, *extra, env=None):
+    def run(self, config, *extra, env=None, prefix=()):
         environment = {k: v for k, v in os.environ.items() if k != "ZV_PAYLOAD_KEY"}
         environment["TMPDIR"] = self.tmp
         environment.update(env or {})
-        command = ["/usr/bin/python3", ZVPACK, "--release", self.release, "--config", config,
+        command = [*prefix, "/usr/bin/python3", ZVPACK, "--release", self.release, "--config", config,
                    "--welcome", os.path.join(PICTURES, "welcome.png"),
                    "--slide1", os.path.join(PICTURES, "slide1.png"),
                    "--slide2", os.path.join(PICTURES, "slide2.png"),
@@ -143,6 +143,66 @@ class SafePathTest(unittest.TestCase):
                 self.assertEqual(release.is_safe_relative_path(path), safe)
 
 
+def device_name_cases():
+    """The table of names that the installer's own tests run against its C++ rule."""
+    with open(os.path.join(REPO, "tests", "payload", "device_name_cases.txt"), encoding="utf-8") as handle:
+        lines = [line.rstrip("\n") for line in handle if not line.startswith("#") and line.strip()]
+    return [(name, verdict == "safe") for name, verdict in (line.split("\t") for line in lines)]
+
+
+class DeviceNameTest(unittest.TestCase):
+    def test_same_table_as_the_installer(self):
+        cases = device_name_cases()
+        self.assertTrue(any(safe for _, safe in cases) and not all(safe for _, safe in cases))
+        for path, safe in cases:
+            with self.subTest(path=path):
+                self.assertEqual(release.is_safe_relative_path(path), safe)
+                last = path.replace("\\", "/").rsplit("/", 1)[-1]
+                if not safe and release.is_safe_relative_path(path.replace(last, "x")):
+                    # The device is the last part: a release file of that name is refused too.
+                    self.assertIsNotNone(release._windows_name_problem(last))
+
+
+class ScanTest(unittest.TestCase):
+    """What the folder walk accepts, looked at directly."""
+
+    def make(self, *names):
+        root = tempfile.mkdtemp(prefix="zvpack-scan-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", root])
+        for rel in names:
+            path = os.path.join(root, *rel.split("/"))
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(path, "w").close()
+        return root
+
+    def test_names_windows_keeps_apart_are_accepted(self):
+        names = ["straße.txt", "strasse.txt", "ǅ/x.txt", "sub/uninstall.exe", "uninstall.exe.txt",
+                 "𐐨.txt", "𐐀.txt"]
+        files, _ = release.scan_release(self.make(*names))
+        self.assertEqual(files, sorted(names))
+
+    def test_names_windows_takes_for_one_are_refused(self):
+        for pair in (["Straße.txt", "STRAßE.txt"], ["sub/Ä.txt", "sub/ä.txt"], ["Dir/a", "dir/b"]):
+            with self.subTest(pair=pair), self.assertRaisesRegex(PackError, "differ only in case"):
+                release.scan_release(self.make(*pair))
+
+    def test_the_installers_own_uninstaller_is_refused_at_the_top(self):
+        for name in ("uninstall.exe", "Uninstall.EXE", "UNINSTALL.exe/inside.txt"):
+            with self.subTest(name=name), self.assertRaisesRegex(PackError, "its own uninstaller"):
+                release.scan_release(self.make("Lirvox.exe", name))
+
+
+class HelpTest(unittest.TestCase):
+    def test_readme_shows_the_real_help(self):
+        environment = dict(os.environ, COLUMNS="80")
+        real = subprocess.run(["/usr/bin/python3", ZVPACK, "--help"], env=environment,
+                              capture_output=True, text=True, check=True).stdout
+        with open(os.path.join(REPO, "README.md"), encoding="utf-8") as handle:
+            readme = handle.read()
+        start = readme.index("```\n", readme.index("packaging/zvpack --help")) + 4
+        self.assertEqual(readme[start:readme.index("```", start)], real)
+
+
 class RefusalTest(unittest.TestCase):
     """Each bad release makes the tool exit non-zero, name the fault and write nothing."""
 
@@ -201,13 +261,33 @@ class RefusalTest(unittest.TestCase):
             ("name Windows refuses", lambda r: open(os.path.join(r, "what?.txt"), "w").close(),
              ["what?.txt"]),
             ("device name", lambda r: open(os.path.join(r, "aux.txt"), "w").close(), ["aux.txt"]),
+            ("uninstaller at the top", lambda r: open(os.path.join(r, "Uninstall.exe"), "w").close(),
+             ["Uninstall.exe", "its own uninstaller"]),
         ]
+        for device in ("COM0.txt", "lpt0", "COM¹.ini", "LPT³", "CONIN$", "conout$.log"):
+            cases.append((f"device name {device}",
+                          lambda r, d=device: open(os.path.join(r, "sub dir", d), "w").close(),
+                          ["reserved device name", f"sub dir/{device}"]))
         for label, spoil, expected in cases:
             with self.subTest(label):
                 fixture = Fixture(self.addCleanup)
                 spoil(fixture.release)
                 config = fixture.write_config(config_with_files(good))
                 self.assert_refused(fixture, fixture.run(config), *expected)
+
+    def test_unreadable_subfolder(self):
+        fixture = Fixture(self.addCleanup)
+        hidden = os.path.join(fixture.release, "sub dir", "locked")
+        os.makedirs(hidden)
+        open(os.path.join(hidden, "inside.txt"), "w").close()
+        os.chmod(hidden, 0)
+        self.addCleanup(os.chmod, hidden, 0o755)
+        # Root reads every folder; without the two capabilities that let it, it is refused like
+        # any other user.
+        prefix = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"] if os.geteuid() == 0 else []
+        config = fixture.write_config(config_with_files(",".join(Fixture.FILES)))
+        self.assert_refused(fixture, fixture.run(config, prefix=prefix),
+                            "cannot read the release folder's subfolder sub dir/locked")
 
     def test_bad_keys(self):
         cases = [("31 characters", KEY[:31]), ("33 characters", KEY + b"x"),
