@@ -5,6 +5,7 @@
 #include "app/build_settings.h"
 #include "app/config.h"
 #include "install/install_state.h"
+#include "payload/device_names.h"
 
 std::vector<ReleaseRecord> ReleaseManifest;
 uint64_t ReleaseManifestCount = 0;
@@ -45,6 +46,7 @@ bool IsSafeRelativePath(const std::wstring& path) {
     while (end < path.size() && !IsSeparator(path[end])) ++end;
     std::wstring component = path.substr(start, end - start);
     if (component.empty() || component == L"." || component == L"..") return false;
+    if (IsDeviceName(component)) return false;  // would open a device, not a file
     if (end == path.size()) return true;
     start = end + 1;
   }

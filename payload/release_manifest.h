@@ -24,8 +24,10 @@ bool CheckReleaseManifest();
 // Length of the longest trimmed entry in UTF-16 code units; 0 when there is none.
 size_t LongestReleaseEntry();
 
-// A relative path that stays below the folder it is joined to: not empty, no ":", no leading
-// separator, no empty, "." or ".." component ("\" and "/" both separate).
+// A relative path that stays below the folder it is joined to and names files there: not empty,
+// no ":", no leading separator, no empty, "." or ".." component ("\" and "/" both separate), and
+// no component that Windows opens as a device (IsDeviceName). Every relative name the installer
+// and the uninstaller accept, from the release list or from the archive, passes this rule.
 bool IsSafeRelativePath(const std::wstring& path);
 
 // The list text split at every "," with blanks and tabs trimmed from each segment.

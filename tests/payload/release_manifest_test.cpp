@@ -36,6 +36,31 @@ TEST(IsSafeRelativePath, Rule) {
   for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
 }
 
+// Names Windows opens as devices, anywhere in the path. The packaging tool's tests read the same
+// table, so the two rules cannot drift apart.
+TEST(IsSafeRelativePath, DeviceNamesFromTheSharedTable) {
+  std::string table = ReadBytes(SourcePath(L"tests\\payload\\device_name_cases.txt"));
+  ASSERT_FALSE(table.empty());
+  int devices = 0, files = 0;
+  size_t start = 0;
+  while (start < table.size()) {
+    size_t end = table.find('\n', start);
+    if (end == std::string::npos) end = table.size();
+    std::string line = table.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    const std::wstring path = Widen(line.substr(0, tab));
+    const bool safe = line.substr(tab + 1) == "safe";
+    ASSERT_TRUE(safe || line.substr(tab + 1) == "device") << line;
+    (safe ? files : devices)++;
+    EXPECT_EQ(IsSafeRelativePath(path), safe) << line;
+  }
+  EXPECT_GT(devices, 0);
+  EXPECT_GT(files, 0);
+}
+
 TEST(ReleaseList, LongestEntry) {
   SetupConfig = L"\uFEFF[发布]\r\nfiles= a , " + std::wstring(40, L'x') + L"\t,,bb\r\n";
   EXPECT_EQ(LongestReleaseEntry(), 40u);
@@ -102,6 +127,7 @@ TEST_F(ManifestFixture, FailureMessages) {
       {names[0] + L",,", false, L"发布文件清单包含空项。"},
       {names[0] + L", ..\\evil.dll", false, L"发布文件清单路径无效：..\\evil.dll"},
       {L"C:\\Windows\\notepad.exe", false, L"发布文件清单路径无效：C:\\Windows\\notepad.exe"},
+      {names[0] + L",sub\\NUL.txt", false, L"发布文件清单路径无效：sub\\NUL.txt"},
       {names[0] + L",missing.dll," + names[1], false, L"安装包载荷缺失：missing.dll"},
       {L"sub\\deep", false, L"安装包载荷缺失：sub\\deep"},  // a folder is not a file
       {Join(seventeen), false, L"发布文件清单与安装包载荷数量不一致。"},

@@ -113,6 +113,15 @@ TEST(UnpackArchive, EntryNamesThatLeaveTheTargetAreNotWritten) {
   EXPECT_EQ(PayloadProgress.load(), 16) << "only the 14 bytes of the safe files of 210 count";
 }
 
+TEST(UnpackArchive, EntryNamesThatOpenDevicesAreNotWritten) {
+  std::wstring target = ScratchDir();
+  PayloadProgress.exchange(-1);
+  ASSERT_TRUE(Unpack(L"devices.7z", target));
+  EXPECT_EQ(ListTree(target), (std::set<std::wstring>{L"file.txt"})) << "no folder made for them";
+  EXPECT_EQ(ReadBytes(target + L"\\file.txt"), "a file\n");
+  EXPECT_EQ(PayloadProgress.load(), 14) << "only the 7 bytes of file.txt of 152 count";
+}
+
 TEST(UnpackArchive, OverwritesArchiveFilesAndLeavesOthersAlone) {
   std::wstring target = ScratchDir();
   ASSERT_TRUE(WriteBytes(target + L"\\readme.txt", std::string(10000, 'o')));
