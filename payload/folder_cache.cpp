@@ -19,6 +19,8 @@ SRes ExtractCachedFile(const CSzArEx& db, ILookInStreamPtr stream, UInt32 index,
     cache.folder = folder;
     return SZ_OK;
   }
+  // The folder tables below are indexed by this number; the map comes from the archive.
+  if (folder >= db.db.NumFolders) return SZ_ERROR_ARCHIVE;
 
   SRes result = SZ_OK;
   if (!cache.buffer || cache.folder != folder) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "install/install_state.h"
+#include "payload/archive_tables.h"
 #include "payload/file_write.h"
 #include "payload/folder_cache.h"
 #include "payload/memory_look_stream.h"
@@ -32,7 +33,8 @@ bool UnpackArchive(const BYTE* archive, size_t length, const std::wstring& targe
 
   CSzArEx db;
   SzArEx_Init(&db);
-  if (SzArEx_Open(&db, &stream.vt, &SetupAllocator, &SetupAllocator) != SZ_OK) {
+  if (SzArEx_Open(&db, &stream.vt, &SetupAllocator, &SetupAllocator) != SZ_OK ||
+      !ArchiveTablesPresent(db)) {
     SzArEx_Free(&db, &SetupAllocator);
     return false;
   }

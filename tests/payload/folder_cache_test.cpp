@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "payload/archive_tables.h"
 #include "payload/memory_look_stream.h"
 #include "payload/setup_allocator.h"
 #include "tests/payload/unpack_fixtures.h"
@@ -121,6 +122,47 @@ TEST(ExtractCachedFile, RangePastTheDecodedFolderIsRefused) {
   const UInt32 last = archive.db().NumFiles - 1;
   archive.db().UnpackPositions[last + 1] += 1;
   EXPECT_EQ(archive.Extract(last), SZ_ERROR_FAIL);
+}
+
+TEST(ExtractCachedFile, FolderNumberPastTheFolderTablesIsRefused) {
+  OpenArchive archive(L"lzma2_nonsolid.7z");
+  ASSERT_TRUE(archive.opened());
+  const UInt32 file = archive.Index(L"readme.txt");
+  for (UInt32 folder : {archive.db().db.NumFolders, 0x7FFFFFFFu}) {
+    archive.db().FileToFolder[file] = folder;
+    EXPECT_EQ(archive.Extract(file), SZ_ERROR_ARCHIVE) << folder;
+  }
+}
+
+TEST(ArchiveTablesPresent, EveryTableTheAccessorsReadMustBeThere) {
+  OpenArchive nameless(L"nameless.7z");
+  ASSERT_TRUE(nameless.opened()) << "the decoder opens an archive without names";
+  ASSERT_GT(nameless.db().NumFiles, 0u);
+  EXPECT_EQ(nameless.db().FileNameOffsets, nullptr);
+  EXPECT_FALSE(ArchiveTablesPresent(nameless.db()));
+
+  OpenArchive archive(L"lzma2.7z");
+  ASSERT_TRUE(archive.opened());
+  CSzArEx& db = archive.db();
+  EXPECT_TRUE(ArchiveTablesPresent(db));
+  // Each table missing in turn; the pointer is put back before the database is freed.
+  auto expectNeeded = [&](auto& table, const char* what) {
+    auto kept = table;
+    table = nullptr;
+    EXPECT_FALSE(ArchiveTablesPresent(db)) << what;
+    table = kept;
+  };
+  expectNeeded(db.FileNameOffsets, "names offsets");
+  expectNeeded(db.FileNames, "names");
+  expectNeeded(db.UnpackPositions, "unpack positions");
+  expectNeeded(db.IsDirs, "folder flags");
+  expectNeeded(db.FileToFolder, "file-to-folder map");
+  expectNeeded(db.FolderToFile, "folder-to-file map");
+  EXPECT_TRUE(ArchiveTablesPresent(db));
+
+  CSzArEx empty;
+  SzArEx_Init(&empty);
+  EXPECT_TRUE(ArchiveTablesPresent(empty)) << "no files, nothing is looked up";
 }
 
 TEST(ExtractCachedFile, WrongCrcIsRefused) {

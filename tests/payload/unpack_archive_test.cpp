@@ -180,6 +180,8 @@ TEST(UnpackArchive, RefusesWhatCannotBeOpened) {
       {"signature and zeros", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(40, '\0')},
       {"truncated", whole.substr(0, whole.size() / 2)},
       {"header cut off", whole.substr(0, whole.size() - 20)},
+      // Consistent CRCs, but no names property: the decoder opens it and keeps no name table.
+      {"no file names", FixtureBytes(L"nameless.7z")},
   };
   for (const auto& [what, bytes] : cases) {
     std::wstring target = ScratchDir();
