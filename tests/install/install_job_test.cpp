@@ -1,6 +1,9 @@
 // The install job's failures, run on a test program that carries no uninstaller resource.
 #include "install/install_job.h"
 
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include "app/config.h"
@@ -8,11 +11,18 @@
 #include "install/install_state.h"
 #include "install/registration.h"
 #include "install/request_install.h"
+#include "install/shortcuts.h"
 #include "payload/release_manifest.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 
 namespace {
+
+std::wstring UserFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
 
 struct InstallJobFixture : testing::Test {
   void SetUp() override {
@@ -51,14 +61,29 @@ TEST_F(InstallJobFixture, VerificationSeesChangesSinceTheManifestCheck) {
 }
 
 TEST_F(InstallJobFixture, NoUninstallerResourceStopsBeforeRegistrationAndShortcuts) {
+  // Everything a later step would need is there: COM for the shortcut objects, both options.
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  CreateDesktopShortcut = true;
+  InstallVst3 = true;
+  const std::wstring desktopLink = DesktopLinkPath(UserFolder(CSIDL_DESKTOPDIRECTORY));
+  const StartMenuLinks links = StartMenuLinksIn(UserFolder(CSIDL_PROGRAMS));
+  DeleteFileW(desktopLink.c_str());
+  RemoveTree(links.folder);
   HKEY redirected = RedirectCurrentUser();
   ASSERT_NE(redirected, nullptr);
+
   EXPECT_FALSE(RunInstallSteps());
   EXPECT_EQ(InstallError, L"安装包缺少卸载程序。");
   EXPECT_FALSE(FileExists(InstallDir + L"\\uninstall.exe"));
   HKEY key;
   EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, KEY_READ, &key), ERROR_SUCCESS);
   RestoreCurrentUser(redirected);
+  EXPECT_FALSE(FileExists(desktopLink)) << Narrow(desktopLink);
+  EXPECT_FALSE(FolderExists(links.folder)) << Narrow(links.folder);
+
+  DeleteFileW(desktopLink.c_str());
+  RemoveTree(links.folder);
+  CoUninitialize();
 }
 
 TEST_F(InstallJobFixture, ThreadReportsFailureAndReleasesTheJob) {

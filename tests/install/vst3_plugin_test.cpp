@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,18 @@ TEST_F(PluginFixture, OneFailedEntryFailsTheCopyButNotTheRest) {
 }
 
 TEST_F(PluginFixture, MissingSourceCreatesAnEmptyTarget) {
+  const std::wstring release = scratch + L"\\release";
   EXPECT_FALSE(CopyFolderTree(source, target));
   EXPECT_TRUE(FolderExists(target));
+  EXPECT_TRUE(PathIsDirectoryEmptyW(target.c_str()));
+  // A source that never existed is not made by the copy, nor is the folder it would be in.
+  EXPECT_FALSE(FolderExists(source));
+  EXPECT_FALSE(FolderExists(release));
+
   MovePluginFolder(source, target);
   EXPECT_FALSE(FolderExists(source));
+  EXPECT_FALSE(FolderExists(release));
+  EXPECT_TRUE(PathIsDirectoryEmptyW(target.c_str()));
 }
 
 TEST_F(PluginFixture, MoveRemovesTheSourceAfterACompleteCopy) {
