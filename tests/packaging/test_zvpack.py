@@ -223,6 +223,7 @@ class RefusalTest(unittest.TestCase):
             ("absolute", good + ",/abs", ['"/abs"', "not a safe relative path"]),
             ("doubled separator", "sub dir\\\\a.txt," + good, ['"sub dir\\\\a.txt"', "not a safe"]),
             ("trailing separator", good + ",sub dir\\", ['"sub dir\\"', "not a safe"]),
+            ("device name", good + ",sub dir\\NUL.txt", ['"sub dir\\NUL.txt"', "no device name"]),
             ("missing file", good + ",nothere.txt", ['"nothere.txt"', "missing"]),
             ("wrong case", good.replace("a.txt", "A.txt"), ['"sub dir\\A.txt"', 'has "sub dir/a.txt"']),
             ("folder", good + ",sub dir", ['"sub dir"', "folder"]),
