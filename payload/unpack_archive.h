@@ -1,4 +1,7 @@
-// Extraction of an in-memory 7z archive into a folder, publishing PayloadProgress as it goes.
+// Extraction of a 7z archive into a folder, publishing PayloadProgress as it goes. The calling
+// thread opens the archive and writes the files without data; the folders are then decoded on a
+// few workers at once (unpack_workers.h), each writing its folder's files as it goes
+// (folder_files.h), with the bytes written counted across all of them (entry_output.h).
 #pragma once
 
 #include <windows.h>
@@ -7,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "payload/archive_source.h"
 
 // PayloadProgress after `processed` of `total` bytes: 10 + the integer part of 90 × processed ÷
 // total, or 100 when there is nothing to unpack.
@@ -20,3 +25,9 @@ std::wstring EntryRelativePath(const UInt16* name);
 // opened; files that cannot be decoded, fail their CRC, carry an unsafe name or cannot be written
 // are skipped.
 bool UnpackArchive(const BYTE* archive, size_t length, const std::wstring& targetDir);
+
+// The same for an archive read through streams over `source`.
+bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& targetDir);
+
+// How many workers the last unpacking of this process decoded on (for the benchmark).
+unsigned LastUnpackWorkers();

@@ -1,0 +1,30 @@
+// Where an archive's bytes come from: plain bytes in memory, or the encrypted payload resource.
+// Every reader opens a stream of its own over the source, so workers never share a position,
+// a decryption window or a key.
+#pragma once
+
+#include <windows.h>
+
+#include <7zTypes.h>
+
+#include <cstdint>
+
+#include "payload/cipher_look_stream.h"
+#include "payload/memory_look_stream.h"
+
+struct ArchiveSource {
+  const BYTE* bytes = nullptr;  // the archive, or the resource when encrypted
+  uint64_t size = 0;            // the archive's length either way
+  bool encrypted = false;
+};
+
+struct SourceStream {
+  MemoryLookStream memory;
+  CipherLookStream cipher;
+  bool encrypted = false;
+};
+
+// False only when an encrypted source's key or window cannot be had.
+bool OpenSourceStream(const ArchiveSource& source, SourceStream& stream);
+void CloseSourceStream(SourceStream& stream);
+ILookInStreamPtr SourceLook(const SourceStream& stream);
