@@ -4,15 +4,13 @@
 
 #include <vector>
 
-#include "install/install_state.h"
 #include "payload/release_manifest.h"
-#include "payload/unpack_archive.h"
 
 namespace {
 
-void RaiseProgress(int32_t percent) {
-  int32_t seen = PayloadProgress.load();
-  while (seen < percent && !PayloadProgress.compare_exchange_weak(seen, percent)) {
+void RaiseProgress(std::atomic<int32_t>& progress, int32_t percent) {
+  int32_t seen = progress.load();
+  while (seen < percent && !progress.compare_exchange_weak(seen, percent)) {
   }
 }
 
@@ -25,16 +23,27 @@ void CreateParentFolders(const std::wstring& path) {
 
 }  // namespace
 
+int32_t UnpackPercent(uint64_t processed, uint64_t total) {
+  if (total == 0) return 100;
+  return 10 + static_cast<int32_t>(90.0 * static_cast<double>(processed) / static_cast<double>(total));
+}
+
+std::wstring EntryRelativePath(const UInt16* name) {
+  std::wstring path;
+  for (; *name; ++name) path.push_back(*name == L'/' ? L'\\' : static_cast<wchar_t>(*name));
+  return path;
+}
+
 void CountEntry(UnpackTally& tally, uint64_t bytes) {
   const uint64_t processed = tally.processed.fetch_add(bytes) + bytes;
   tally.counted.store(true);
-  RaiseProgress(UnpackPercent(processed, tally.total));
+  RaiseProgress(*tally.progress, UnpackPercent(processed, tally.total));
 }
 
 void UncountEntry(UnpackTally& tally, uint64_t bytes) { tally.processed.fetch_sub(bytes); }
 
 void PublishUnpackedProgress(const UnpackTally& tally) {
-  if (tally.counted.load()) PayloadProgress.exchange(UnpackPercent(tally.processed.load(), tally.total));
+  if (tally.counted.load()) tally.progress->exchange(UnpackPercent(tally.processed.load(), tally.total));
 }
 
 bool EntryTargetPath(const CSzArEx& db, UInt32 index, const std::wstring& targetDir,

@@ -15,20 +15,29 @@
 // The byte counts of one unpacking. Files count when their bytes are right and their name is
 // safe, whether or not the disk took them; the manifest check reports what is missing.
 struct UnpackTally {
+  std::atomic<int32_t>* progress = nullptr;  // where the percentage goes (PayloadProgress)
   uint64_t total = 0;  // unpacked size of every file
   std::atomic<uint64_t> processed{0};
   std::atomic<bool> counted{false};  // some file has been counted
 };
 
-// Adds a file's bytes and raises PayloadProgress to match; workers finish files in any order, so
+// Adds a file's bytes and raises the progress to match; workers finish files in any order, so
 // the published value only ever rises.
 void CountEntry(UnpackTally& tally, uint64_t bytes);
 
 // Takes a counted file back (its folder turned out damaged after it was written).
 void UncountEntry(UnpackTally& tally, uint64_t bytes);
 
-// After the last file: PayloadProgress as the files that stayed counted make it, if any counted.
+// After the last file: the progress as the files that stayed counted make it, if any counted.
 void PublishUnpackedProgress(const UnpackTally& tally);
+
+// PayloadProgress after `processed` of `total` bytes: 10 + the integer part of 90 × processed ÷
+// total, or 100 when there is nothing to unpack.
+int32_t UnpackPercent(uint64_t processed, uint64_t total);
+
+// An archive entry name (UTF-16, up to its terminator) as a path relative to the target, with
+// every "/" turned into "\".
+std::wstring EntryRelativePath(const UInt16* name);
 
 // targetDir + "\" + the entry's name with "/" turned into "\"; false for a name that is not a
 // safe relative path, which is never written.

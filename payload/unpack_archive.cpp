@@ -8,7 +8,6 @@
 
 #include "install/install_state.h"
 #include "payload/archive_tables.h"
-#include "payload/entry_output.h"
 #include "payload/folder_plan.h"
 #include "payload/setup_allocator.h"
 #include "payload/unpack_workers.h"
@@ -63,17 +62,6 @@ void WriteEmptyFiles(const CSzArEx& db, const std::vector<UInt32>& files, const 
 
 }  // namespace
 
-int32_t UnpackPercent(uint64_t processed, uint64_t total) {
-  if (total == 0) return 100;
-  return 10 + static_cast<int32_t>(90.0 * static_cast<double>(processed) / static_cast<double>(total));
-}
-
-std::wstring EntryRelativePath(const UInt16* name) {
-  std::wstring path;
-  for (; *name; ++name) path.push_back(*name == L'/' ? L'\\' : static_cast<wchar_t>(*name));
-  return path;
-}
-
 unsigned LastUnpackWorkers() { return Workers.load(); }
 
 bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& targetDir) {
@@ -91,6 +79,7 @@ bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& target
   }
 
   UnpackTally tally;
+  tally.progress = &PayloadProgress;
   for (UInt32 i = 0; i < db.NumFiles; ++i)
     if (!SzArEx_IsDir(&db, i)) tally.total += SzArEx_GetFileSize(&db, i);
   PayloadProgress.exchange(10);

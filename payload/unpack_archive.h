@@ -6,20 +6,11 @@
 
 #include <windows.h>
 
-#include <7zTypes.h>
-
 #include <cstdint>
 #include <string>
 
 #include "payload/archive_source.h"
-
-// PayloadProgress after `processed` of `total` bytes: 10 + the integer part of 90 × processed ÷
-// total, or 100 when there is nothing to unpack.
-int32_t UnpackPercent(uint64_t processed, uint64_t total);
-
-// An archive entry name (UTF-16, up to its terminator) as a path relative to the target, with
-// every "/" turned into "\".
-std::wstring EntryRelativePath(const UInt16* name);
+#include "payload/entry_output.h"  // UnpackPercent, EntryRelativePath
 
 // Writes every file of the archive below `targetDir`. False only when the archive cannot be
 // opened; files that cannot be decoded, fail their CRC, carry an unsafe name or cannot be written
