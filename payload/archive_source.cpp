@@ -14,3 +14,18 @@ void CloseSourceStream(SourceStream& stream) {
 ILookInStreamPtr SourceLook(const SourceStream& stream) {
   return stream.encrypted ? &stream.cipher.vt : &stream.memory.vt;
 }
+
+bool EnsureSourceReaders(const ArchiveSource& source, SourceReaders& readers, unsigned count) {
+  while (readers.count < count) {
+    SourceStream& stream = readers.own[readers.count];
+    if (!OpenSourceStream(source, stream)) return false;
+    readers.look[readers.count] = SourceLook(stream);
+    ++readers.count;
+  }
+  return true;
+}
+
+void CloseSourceReaders(SourceReaders& readers) {
+  for (unsigned k = readers.first; k < readers.count; ++k) CloseSourceStream(readers.own[k]);
+  readers.count = readers.first;
+}

@@ -28,3 +28,16 @@ struct SourceStream {
 bool OpenSourceStream(const ArchiveSource& source, SourceStream& stream);
 void CloseSourceStream(SourceStream& stream);
 ILookInStreamPtr SourceLook(const SourceStream& stream);
+
+// Up to four readers of one worker (a BCJ2 folder reads four packed streams at once). look[0]
+// may be a stream the worker was given rather than one of its own.
+struct SourceReaders {
+  SourceStream own[4];
+  ILookInStreamPtr look[4] = {nullptr, nullptr, nullptr, nullptr};
+  unsigned first = 0;  // own[first..count) were opened here
+  unsigned count = 0;
+};
+
+// Opens readers until there are `count`; false when one cannot be had (those there stay).
+bool EnsureSourceReaders(const ArchiveSource& source, SourceReaders& readers, unsigned count);
+void CloseSourceReaders(SourceReaders& readers);

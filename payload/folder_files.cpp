@@ -93,14 +93,15 @@ void TakePiece(void* context, const Byte* data, size_t size) {
 }  // namespace
 
 void WriteStreamedFolder(const CSzArEx& db, const FolderEntries& entries, const StreamedFolder& plan,
-                         ILookInStreamPtr stream, const std::wstring& targetDir, UnpackTally& tally) {
+                         const ILookInStreamPtr streams[4], const std::wstring& targetDir,
+                         UnpackTally& tally) {
   StreamedFiles files(db, entries, targetDir, tally);
   FolderPieces pieces;
   const UInt64 folderStart = db.UnpackPositions[db.FolderToFile[entries.folder]];
   for (UInt32 index : entries.files) pieces.cuts.push_back(db.UnpackPositions[index + 1] - folderStart);
   pieces.context = &files;
   pieces.take = TakePiece;
-  const bool decoded = StreamFolder(db, entries.folder, plan, stream, &SetupAllocator, pieces) == SZ_OK;
+  const bool decoded = StreamFolder(db, entries.folder, plan, streams, &SetupAllocator, pieces) == SZ_OK;
   if (decoded) files.FinishEmptyOnes();
   files.DropUnfinished();
   if (!decoded) files.DropFirst();

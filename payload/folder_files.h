@@ -1,6 +1,6 @@
 // Writing the files of one archive folder into the target, on whichever worker decodes it. A
-// folder that can be streamed has its files written piece by piece as the decoder makes them;
-// any other is decoded whole first (FolderCache). Either way a file stays only when its bytes
+// folder that can be streamed (folder_stream.h) has its files written piece by piece as the
+// decoder makes them; any other is decoded whole first (FolderCache). Either way a file stays only when its bytes
 // are complete and match its stored CRC, and when the folder's decoding fails the first of its
 // files, the one whose extraction would have decoded it, is not kept either.
 #pragma once
@@ -20,8 +20,10 @@ struct FolderEntries {
   std::vector<UInt32> files;
 };
 
+// `streams` as StreamFolder takes them.
 void WriteStreamedFolder(const CSzArEx& db, const FolderEntries& entries, const StreamedFolder& plan,
-                         ILookInStreamPtr stream, const std::wstring& targetDir, UnpackTally& tally);
+                         const ILookInStreamPtr streams[4], const std::wstring& targetDir,
+                         UnpackTally& tally);
 
 // Through `cache`, which the caller releases.
 void WriteDecodedFolder(const CSzArEx& db, const FolderEntries& entries, ILookInStreamPtr stream,

@@ -26,28 +26,31 @@ struct UnpackRun {
   std::atomic<size_t> next{0};
 };
 
-void DecodeFolders(UnpackRun& run, ILookInStreamPtr stream) {
+// A folder that reads several packed streams at once needs a reader for each; a worker that
+// cannot have them decodes that folder whole through its first.
+void DecodeFolders(UnpackRun& run, SourceReaders& readers) {
   FolderCache cache;
   for (size_t k = run.next.fetch_add(1); k < run.jobs.size(); k = run.next.fetch_add(1)) {
     const FolderJob& job = run.jobs[k];
-    if (job.streamed) {
-      WriteStreamedFolder(run.db, job.entries, job.plan, stream, run.targetDir, run.tally);
+    if (job.streamed && EnsureSourceReaders(run.source, readers, job.plan.bcj2 ? 4 : 1)) {
+      WriteStreamedFolder(run.db, job.entries, job.plan, readers.look, run.targetDir, run.tally);
     } else {
-      WriteDecodedFolder(run.db, job.entries, stream, cache, run.targetDir, run.tally);
+      WriteDecodedFolder(run.db, job.entries, readers.look[0], cache, run.targetDir, run.tally);
       ReleaseFolderCache(cache, &SetupAllocator);
       cache.folder = static_cast<UInt32>(-1);
     }
   }
+  CloseSourceReaders(readers);
 }
 
-// One worker: its own stream over the archive. One that cannot have one leaves the folders to
-// the others; the calling thread always has its own and takes whatever is left.
+// One worker: readers of its own over the archive. One that cannot have one leaves the folders
+// to the others; the calling thread starts with the stream it opened the archive with and takes
+// whatever is left.
 void Worker(void* context) {
   UnpackRun& run = *static_cast<UnpackRun*>(context);
-  SourceStream stream;
-  if (!OpenSourceStream(run.source, stream)) return;
-  DecodeFolders(run, SourceLook(stream));
-  CloseSourceStream(stream);
+  SourceReaders readers;
+  if (!EnsureSourceReaders(run.source, readers, 1)) return;
+  DecodeFolders(run, readers);
 }
 
 void WriteEmptyFiles(const CSzArEx& db, const std::vector<UInt32>& files, const std::wstring& targetDir,
@@ -94,7 +97,6 @@ bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& target
   UnpackRun run{db, source, jobs, targetDir, tally};
   const unsigned count = WorkerCount(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), jobs.size(),
                                      largest, DecodeBudget());
-  // The calling thread works with the stream it opened the archive with.
   struct Caller {
     UnpackRun* run;
     ILookInStreamPtr stream;
@@ -102,10 +104,11 @@ bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& target
   } caller{&run, SourceLook(stream), GetCurrentThreadId()};
   Workers.store(RunWorkers(count, [](void* context) {
     Caller& c = *static_cast<Caller*>(context);
-    if (GetCurrentThreadId() == c.thread)
-      DecodeFolders(*c.run, c.stream);
-    else
-      Worker(c.run);
+    if (GetCurrentThreadId() != c.thread) return Worker(c.run);
+    SourceReaders readers;
+    readers.look[0] = c.stream;
+    readers.first = readers.count = 1;
+    DecodeFolders(*c.run, readers);
   }, &caller));
   PublishUnpackedProgress(tally);
 

@@ -23,11 +23,16 @@ class Archive {
     SzArEx_Init(&db_);
     opened_ = SzArEx_Open(&db_, &stream_.vt, &SetupAllocator, &SetupAllocator) == SZ_OK &&
               ArchiveTablesPresent(db_);
+    for (int k = 0; k < 4; ++k) {
+      InitMemoryLookStream(readers_[k], bytes_.data(), bytes_.size());
+      looks_[k] = &readers_[k].vt;
+    }
   }
   ~Archive() { SzArEx_Free(&db_, &SetupAllocator); }
   bool opened() const { return opened_; }
   const CSzArEx& db() const { return db_; }
-  ILookInStreamPtr stream() const { return &stream_.vt; }
+  // Four readers with positions of their own, as a worker has.
+  const ILookInStreamPtr* streams() const { return looks_; }
 
   // The folder decoded whole by the decoder itself, and its result.
   SRes Whole(UInt32 folder, std::string* out) {
@@ -48,6 +53,8 @@ class Archive {
  private:
   std::string bytes_;
   MemoryLookStream stream_;
+  MemoryLookStream readers_[4];
+  ILookInStreamPtr looks_[4];
   CSzArEx db_;
   bool opened_ = false;
 };
@@ -68,13 +75,14 @@ SRes Stream(Archive& archive, UInt32 folder, const StreamedFolder& plan, Collect
   pieces.cuts = archive.Cuts(folder);
   pieces.context = out;
   pieces.take = Collect;
-  return StreamFolder(archive.db(), folder, plan, archive.stream(), &SetupAllocator, pieces);
+  return StreamFolder(archive.db(), folder, plan, archive.streams(), &SetupAllocator, pieces);
 }
 
 TEST(StreamFolder, MakesTheWholeFoldersBytesInPiecesThatNeverCrossAFilesEnd) {
   for (const wchar_t* fixture : {L"copy.7z", L"lzma.7z", L"lzma2.7z", L"lzma_ring.7z",
                                  L"lzma2_ring.7z", L"lzma2_nonsolid.7z", L"many_folders.7z",
-                                 L"old_layout.7z"}) {
+                                 L"old_layout.7z", L"bcj2_lzma2.7z", L"bcj2_lzma.7z",
+                                 L"bcj2_ring.7z"}) {
     Archive archive(fixture);
     ASSERT_TRUE(archive.opened()) << Narrow(fixture);
     int streamed = 0;
@@ -117,17 +125,26 @@ TEST(FindStreamedFolder, WindowIsTheDictionaryOrTheFolderWhicheverIsSmaller) {
   }
 }
 
-TEST(FindStreamedFolder, LeavesFiltersAndBranchCodersToTheWholeDecoding) {
-  for (const wchar_t* fixture : {L"bcj_x86.7z", L"bcj2_lzma2.7z", L"bcj2_lzma.7z"}) {
-    Archive archive(fixture);
-    ASSERT_TRUE(archive.opened());
-    bool anyUnstreamed = false;
-    for (UInt32 folder = 0; folder < archive.db().db.NumFolders; ++folder) {
-      StreamedFolder plan;
-      anyUnstreamed = anyUnstreamed || !FindStreamedFolder(archive.db(), folder, &plan);
-    }
-    EXPECT_TRUE(anyUnstreamed) << Narrow(fixture);
+TEST(FindStreamedFolder, LeavesFiltersToTheWholeDecoding) {
+  Archive archive(L"bcj_x86.7z");
+  ASSERT_TRUE(archive.opened());
+  int whole = 0;
+  for (UInt32 folder = 0; folder < archive.db().db.NumFolders; ++folder) {
+    StreamedFolder plan;
+    whole += !FindStreamedFolder(archive.db(), folder, &plan);
   }
+  EXPECT_EQ(whole, 1) << "the BCJ-filtered folder";
+}
+
+TEST(FindStreamedFolder, BranchConverterFolderHoldsItsRingsAndOneBuffer) {
+  Archive archive(L"bcj2_ring.7z");
+  ASSERT_TRUE(archive.opened());
+  StreamedFolder plan;
+  ASSERT_TRUE(FindStreamedFolder(archive.db(), 0, &plan));
+  EXPECT_TRUE(plan.bcj2);
+  EXPECT_EQ(plan.coders[2].ring, 64u * 1024) << "the main stream's dictionary";
+  EXPECT_GT(plan.coders[2].unpackSize, 3 * plan.coders[2].ring);
+  EXPECT_LT(plan.coders[0].ring + plan.coders[1].ring + plan.coders[2].ring, plan.unpackSize);
 }
 
 TEST(StreamFolder, FailsWhereTheWholeDecodingFails) {
@@ -146,6 +163,17 @@ TEST(StreamFolder, FailsWhereTheWholeDecodingFails) {
     }
     EXPECT_EQ(failed, 1) << Narrow(fixture);
   }
+}
+
+TEST(StreamFolder, BranchConverterFolderFailsWhenTheWholeDecodingFails) {
+  Archive archive(L"bcj2_damaged.7z");
+  ASSERT_TRUE(archive.opened());
+  StreamedFolder plan;
+  ASSERT_TRUE(FindStreamedFolder(archive.db(), 0, &plan));
+  std::string whole;
+  ASSERT_NE(archive.Whole(0, &whole), SZ_OK) << "the damage must show";
+  Collected got;
+  EXPECT_NE(Stream(archive, 0, plan, &got), SZ_OK);
 }
 
 }  // namespace
