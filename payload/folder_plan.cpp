@@ -59,3 +59,12 @@ uint64_t DecodeBudget() {
   const uint64_t half = status.ullAvailPhys / 2;
   return half < kDecodeBudgetCap ? half : kDecodeBudgetCap;
 }
+
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  unsigned count = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    for (; process; process &= process - 1) ++count;
+  if (count == 0) count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return count < 1 ? 1 : count;
+}

@@ -25,6 +25,9 @@ std::vector<FolderJob> PlanFolders(const CSzArEx& db, std::vector<UInt32>* empty
 // no more than the budget holds of the largest need; always at least the calling thread.
 unsigned WorkerCount(unsigned processors, size_t folders, uint64_t largestNeed, uint64_t budget);
 
+// The logical processors this process may run on (its affinity), at least 1.
+unsigned UsableProcessors();
+
 // Memory the workers of one unpacking may hold together: half of the physical memory available
 // now, at most kDecodeBudgetCap.
 constexpr uint64_t kDecodeBudgetCap = 512ull << 20;

@@ -118,6 +118,7 @@ bool FindStreamedFolder(const CSzArEx& db, UInt32 folder, StreamedFolder* out) {
 SRes StreamFolder(const CSzArEx& db, UInt32 folder, const StreamedFolder& plan,
                   const ILookInStreamPtr streams[4], ISzAllocPtr alloc, FolderPieces& pieces) {
   FolderOutput out{pieces};
+  out.folderCrc = SzBitWithVals_Check(&db.db.FolderCRCs, folder);
   out.crc = CRC_INIT_VAL;
   SRes result = SZ_OK;
   const StreamedCoder& coder = plan.coders[0];
@@ -134,7 +135,7 @@ SRes StreamFolder(const CSzArEx& db, UInt32 folder, const StreamedFolder& plan,
     if (result == SZ_OK) result = StreamLzma(ring, out);
     CloseLzmaRing(ring, alloc);
   }
-  if (result == SZ_OK && SzBitWithVals_Check(&db.db.FolderCRCs, folder) &&
+  if (result == SZ_OK && out.folderCrc &&
       CRC_GET_DIGEST(out.crc) != db.db.FolderCRCs.Vals[folder])
     result = SZ_ERROR_CRC;
   return result;

@@ -10,7 +10,7 @@ UInt64 FolderOutput::ToCut(UInt64 end) {
 
 void FolderOutput::Hand(const Byte* data, size_t size) {
   if (size == 0) return;
-  crc = CrcUpdate(crc, data, size);
+  if (folderCrc) crc = CrcUpdate(crc, data, size);
   produced += size;
   pieces.take(pieces.context, data, size);
 }

@@ -42,6 +42,7 @@ struct FolderOutput {
   FolderPieces& pieces;
   size_t nextCut = 0;
   UInt64 produced = 0;
+  bool folderCrc = false;  // the archive stores one for the folder, so it is computed
   UInt32 crc = 0;
 
   // Bytes from `produced` to the next cut, or to `end` when no cut comes first.

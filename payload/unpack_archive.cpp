@@ -95,7 +95,7 @@ bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& target
   for (const FolderJob& job : jobs)
     if (job.memory > largest) largest = job.memory;
   UnpackRun run{db, source, jobs, targetDir, tally};
-  const unsigned count = WorkerCount(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), jobs.size(),
+  const unsigned count = WorkerCount(UsableProcessors(), jobs.size(),
                                      largest, DecodeBudget());
   struct Caller {
     UnpackRun* run;

@@ -7,6 +7,7 @@
 
 #include "install/install_state.h"
 #include "payload/file_write.h"
+#include "payload/folder_plan.h"
 #include "tests/payload/unpack_fixtures.h"
 #include "tests/support/test_paths.h"
 
@@ -99,7 +100,7 @@ TEST(UnpackArchive, ManyFoldersOnSeveralWorkersWriteOneTree) {
     ASSERT_TRUE(Unpack(L"many_folders.7z", target));
     ExpectTree(target, L"many_folders");
     EXPECT_EQ(PayloadProgress.load(), 100);
-    if (GetActiveProcessorCount(ALL_PROCESSOR_GROUPS) > 1) {
+    if (UsableProcessors() > 1) {
       EXPECT_GT(LastUnpackWorkers(), 1u) << "eight folders on more than one processor";
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "install/install_state.h"
+#include "payload/folder_plan.h"
 #include "payload/unpack_archive.h"
 #include "tests/payload/unpack_fixtures.h"
 #include "tests/support/test_paths.h"
@@ -72,6 +73,25 @@ TEST_F(StartLimit, ArchiveIsUnpackedWholeWhenNoWorkerThreadStarts) {
       }
     EXPECT_EQ(PayloadProgress.load(), 100);
   }
+}
+
+TEST(WorkerCount, OnePerProcessorAsTheFoldersAndTheBudgetAllow) {
+  constexpr uint64_t MiB = 1ull << 20;
+  struct Case {
+    unsigned processors;
+    size_t folders;
+    uint64_t need, budget;
+    unsigned workers;
+  };
+  const Case cases[] = {
+      {15, 9, 17 * MiB, 512 * MiB, 9},   {15, 40, 17 * MiB, 512 * MiB, 15},
+      {4, 40, 17 * MiB, 512 * MiB, 4},   {15, 40, 100 * MiB, 512 * MiB, 5},
+      {15, 40, 600 * MiB, 512 * MiB, 1}, {1, 40, 17 * MiB, 512 * MiB, 1},
+      {15, 0, 0, 512 * MiB, 1},          {15, 3, 17 * MiB, 0, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WorkerCount(c.processors, c.folders, c.need, c.budget), c.workers)
+        << c.processors << " " << c.folders << " " << c.need << " " << c.budget;
 }
 
 }  // namespace
