@@ -12,10 +12,12 @@
 
 constexpr uint32_t kCipherBlock = 16;
 
-// One provider and AES key, for one thread at a time.
+// One provider and AES-CBC key, for one thread at a time.
 struct PayloadCipher {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_KEY_HANDLE key = nullptr;
+  BYTE lastIv[16] = {};  // the chaining value of the key's last decryption
+  bool used = false;
 };
 
 // True with both handles; on failure nothing stays open.
@@ -24,7 +26,7 @@ void ClosePayloadCipher(PayloadCipher& cipher);
 
 // Decrypts `count` ciphertext blocks from block `first` (0 = the block after the IV) of the
 // `size`-byte resource into `out`. The blocks must lie inside the ciphertext.
-bool DecryptPayloadBlocks(const PayloadCipher& cipher, const BYTE* resource, uint64_t first,
+bool DecryptPayloadBlocks(PayloadCipher& cipher, const BYTE* resource, uint64_t first,
                           size_t count, BYTE* out);
 
 // The padding length a decrypted last block declares: 1 to 16 with that many equal bytes, else 0.
@@ -32,5 +34,5 @@ uint32_t PaddingLength(const BYTE* lastBlock);
 
 // The plaintext length of the resource: its ciphertext must be whole blocks, at least one, and
 // its last block must carry valid padding. False when it is no payload under this key (mostly).
-bool PayloadPlainSize(const PayloadCipher& cipher, const BYTE* resource, DWORD size,
+bool PayloadPlainSize(PayloadCipher& cipher, const BYTE* resource, DWORD size,
                       uint64_t* plainSize);
