@@ -284,6 +284,79 @@ TEST_F(MainWindowTest, SystemCloseNeverAsks) {
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// The alpha of surface pixel (x, y) of the last frame.
+BYTE SurfaceAlpha(int x, int y) {
+  DIBSECTION dib = {};
+  if (GetObjectW(SurfaceBitmap, sizeof(dib), &dib) != static_cast<int>(sizeof(dib))) return 0;
+  if (x < 0 || y < 0 || x >= dib.dsBm.bmWidth || y >= dib.dsBm.bmHeight) return 0;
+  GdiFlush();
+  return static_cast<const BYTE*>(dib.dsBm.bmBits)[y * dib.dsBm.bmWidthBytes + x * 4 + 3];
+}
+
+// The window moved to a monitor of 1.5 times the scale, as the system announces it.
+TEST_F(MainWindowTest, DpiChangeRedrawsTheCardAtTheNewScale) {
+  Create();
+  const float before = DpiScale;
+  const UINT dpi = static_cast<UINT>(before * 144 + 0.5f);  // 96 -> 144
+  const float scale = dpi / 96.0f;
+  const int width = static_cast<int>(440 * scale + 0.5f), height = static_cast<int>(420 * scale + 0.5f);
+
+  SIZE asked = {};
+  EXPECT_TRUE(SendMessageW(MainWindow, 0x02E4 /* WM_GETDPISCALEDSIZE */, dpi,
+                           reinterpret_cast<LPARAM>(&asked)));
+  EXPECT_EQ(asked.cx, width);
+  EXPECT_EQ(asked.cy, height);
+
+  const RECT old = WindowRect();
+  RECT suggested = {old.left + 7, old.top + 5, old.left + 7 + width, old.top + 5 + height};
+  SendMessageW(MainWindow, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_FLOAT_EQ(DpiScale, scale);
+  RECT r = WindowRect();
+  EXPECT_EQ(r.left, suggested.left);
+  EXPECT_EQ(r.top, suggested.top);
+  EXPECT_EQ(r.right - r.left, width);
+  EXPECT_EQ(r.bottom - r.top, height);
+
+  // A surface for the new scale, tall enough for the open panel, drawn into at once.
+  DIBSECTION dib = {};
+  ASSERT_EQ(GetObjectW(SurfaceBitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+  EXPECT_EQ(dib.dsBmih.biWidth, width);
+  EXPECT_EQ(std::abs(dib.dsBmih.biHeight), static_cast<int>(550 * scale + 0.5f));
+  EXPECT_EQ(GetCurrentObject(SurfaceDC, OBJ_BITMAP), SurfaceBitmap);
+  ASSERT_NE(FrameTarget, nullptr);
+  EXPECT_EQ(Canvas, FrameTarget);
+  EXPECT_EQ(SurfaceAlpha(static_cast<int>(10 + 400 * scale), static_cast<int>(10 + 380 * scale)), 255)
+      << "the card's lower right reaches the new size";
+  EXPECT_LT(SurfaceAlpha(static_cast<int>(10 + 425 * scale), static_cast<int>(10 + 200 * scale)), 255)
+      << "the shadow lies beyond it";
+
+  // The pointer is mapped with the new scale against the rectangles the new frame published.
+  const POINT agree = Centre(AgreeCheckRect);
+  EXPECT_EQ(SendMessageW(MainWindow, WM_NCHITTEST, 0,
+                         MAKELPARAM(r.left + static_cast<int>(10 + agree.x * scale + 0.5f),
+                                    r.top + static_cast<int>(10 + agree.y * scale + 0.5f))),
+            HTCLIENT);
+  Press(AgreeCheckRect);
+  EXPECT_FALSE(LicenseAgreed);
+  Press(AgreeCheckRect);
+  Press(CustomToggleRect);
+  ASSERT_TRUE(OptionsPanelOpen);
+  r = WindowRect();
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(550 * scale + 0.5f));
+
+  // And back: the panel stays open at the old scale.
+  suggested = {r.left, r.top, r.left + static_cast<int>(440 * before + 0.5f),
+               r.top + static_cast<int>(550 * before + 0.5f)};
+  SendMessageW(MainWindow, WM_DPICHANGED, MAKEWPARAM(static_cast<UINT>(before * 96 + 0.5f), 0),
+               reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_FLOAT_EQ(DpiScale, before);
+  r = WindowRect();
+  EXPECT_EQ(r.right - r.left, static_cast<int>(440 * before + 0.5f));
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(550 * before + 0.5f));
+  ASSERT_EQ(GetObjectW(SurfaceBitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+  EXPECT_EQ(dib.dsBmih.biWidth, static_cast<int>(440 * before + 0.5f));
+}
+
 TEST_F(MainWindowTest, HoverTrackingAndDragAreas) {
   Create();
   SendMessageW(MainWindow, WM_MOUSEMOVE, 0, PixelOf(Centre(InstallButtonRect)));
