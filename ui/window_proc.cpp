@@ -3,6 +3,7 @@
 #include "ui/browse_folder.h"
 #include "ui/dir_field.h"
 #include "ui/dpi_change.h"
+#include "ui/ime_caret.h"
 #include "ui/text_box.h"
 
 #include <shellapi.h>
@@ -283,7 +284,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PAINT:
       ValidateRect(window, nullptr);
       RenderFrame();
+      PlaceImeWindows(window, false);  // every caret move repaints
       return 0;
+    case WM_IME_STARTCOMPOSITION:
+      PlaceImeWindows(window, true);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_SETCURSOR:
       return OnSetCursor(window, wParam, lParam);
     case WM_NCHITTEST:

@@ -1,6 +1,7 @@
 // The real main window of the sample installer's resources, created as the entry point does and
 // driven with mouse messages at the pixels of the elements the frames published.
 #include <windows.h>
+#include <imm.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -500,6 +501,42 @@ TEST_F(MainWindowTest, DirectoryFieldTakesTypedCharactersWhileFocused) {
   LicenseOpen = true;
   SendMessageW(MainWindow, WM_CHAR, L'y', 0);
   EXPECT_EQ(InstallDir, L"E:\\Lirv") << "the license page takes no typing";
+}
+
+// Pinyin typed into the field is composed at its caret, which moves with the text.
+TEST_F(MainWindowTest, InputMethodFollowsTheDirectoryFieldsCaret) {
+  // Wine's DirectWrite finds "Microsoft YaHei" through a replacement under the real
+  // HKEY_CURRENT_USER; without it no text is measured and the caret never moves. This case
+  // touches no registration.
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  Create();
+  Press(CustomToggleRect);
+  Press(POINT{100, 450});
+  ASSERT_TRUE(DirFieldFocused);
+  InstallDir = L"E:\\Lirvo";
+  SendMessageW(MainWindow, WM_CHAR, L'x', 0);
+  UpdateWindow(MainWindow);  // the repaint it asked for
+  HIMC context = ImmGetContext(MainWindow);
+  if (!context) GTEST_SKIP() << "no input context for the window";
+  COMPOSITIONFORM form = {};
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_POINT));
+  ASSERT_TRUE(DirFieldCaretPlace.placed);
+  EXPECT_EQ(form.ptCurrentPos.y, std::lround(10 + 440 * DpiScale)) << "the field's text line";
+  EXPECT_EQ(form.ptCurrentPos.x, std::lround(10 + DirFieldCaretPlace.x * DpiScale));
+  EXPECT_GT(DirFieldCaretPlace.x, 45 + 30) << "behind the text";
+  CANDIDATEFORM candidate = {};
+  ASSERT_TRUE(ImmGetCandidateWindow(context, 0, &candidate));
+  EXPECT_EQ(candidate.dwStyle, static_cast<DWORD>(CFS_EXCLUDE));
+  EXPECT_EQ(candidate.ptCurrentPos.x, form.ptCurrentPos.x);
+  EXPECT_EQ(candidate.ptCurrentPos.y, std::lround(10 + 462 * DpiScale)) << "below the caret";
+
+  const LONG before = form.ptCurrentPos.x;
+  for (wchar_t c : std::wstring(L"沃澜网络")) SendMessageW(MainWindow, WM_CHAR, c, 0);
+  UpdateWindow(MainWindow);
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_GT(form.ptCurrentPos.x, before + 30) << "moved with the caret";
+  ImmReleaseContext(MainWindow, context);
 }
 
 TEST_F(MainWindowTest, LicensePageDrawnInTheWindow) {
