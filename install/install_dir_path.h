@@ -1,6 +1,7 @@
-// The spelling of the installation directory. A typed directory is brought into the one form the
-// system reports for it (the uninstaller and the running-product test compare texts exactly), but
-// only when that form still names the folder the user typed.
+// The spelling of the installation directory. Paths are otherwise used as written; the accepted
+// directory alone is brought into the one form the system reports for it (the uninstaller and the
+// running-product test compare texts exactly), and only when that form still names the folder
+// the user typed.
 #pragma once
 
 #include <string>
