@@ -92,3 +92,12 @@ size_t LongestReleaseEntry() {
     if (entry.size() > longest) longest = entry.size();
   return longest;
 }
+
+size_t LongestReleaseFolder() {
+  size_t longest = 0;
+  for (const std::wstring& entry : SplitReleaseList(ReleaseListText())) {
+    const size_t last = entry.find_last_of(L"\\/");
+    if (last != std::wstring::npos && last > longest) longest = last;
+  }
+  return longest;
+}

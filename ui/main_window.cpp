@@ -25,16 +25,16 @@ namespace {
 using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 
-// The effective DPI of `monitor`, or 0. Shcore is used only when something already loaded it:
-// loading it here would change nothing about how this process is scaled.
+// The effective DPI of `monitor`, or 0 (Windows 7 has no Shcore, nothing else may load it first).
 UINT MonitorDpi(HMONITOR monitor) {
-  HMODULE shcore = GetModuleHandleW(L"Shcore.dll");
-  if (!shcore || !monitor) return 0;
+  if (!monitor) return 0;
+  HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!shcore) return 0;
   auto getDpi = reinterpret_cast<GetDpiForMonitorFn>(
       reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
-  if (!getDpi) return 0;
   UINT dpiX = 0, dpiY = 0;
-  if (FAILED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY))) return 0;
+  if (!getDpi || FAILED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY))) dpiX = 0;
+  FreeLibrary(shcore);
   return dpiX;
 }
 
@@ -51,6 +51,15 @@ void CreateSurface(HDC screen, PixelSize size) {
   SurfaceBitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (SurfaceDC && SurfaceBitmap)
     SurfaceOldBitmap = static_cast<HBITMAP>(SelectObject(SurfaceDC, SurfaceBitmap));
+}
+
+void ReleaseSurfaceObjects() {
+  if (!SurfaceDC) return;
+  if (SurfaceOldBitmap) SelectObject(SurfaceDC, SurfaceOldBitmap);
+  if (SurfaceBitmap) DeleteObject(SurfaceBitmap);
+  DeleteDC(SurfaceDC);
+  SurfaceDC = nullptr;
+  SurfaceBitmap = SurfaceOldBitmap = nullptr;
 }
 
 bool CreateFrameTarget() {
@@ -81,6 +90,20 @@ void EnterUninstallMode() {
 }
 
 }  // namespace
+
+bool RebuildSurfaceForScale() {
+  ReleaseSurfaceObjects();
+  HDC screen = GetDC(nullptr);
+  CreateSurface(screen, SurfacePixelSize(WindowWidth, WindowHeight, DpiScale));
+  ReleaseDC(nullptr, screen);
+  // Pictures and the cached button shadow were made for the old pixel grid: a new target and
+  // new device objects throughout.
+  if (FrameTarget) FrameTarget->Release();
+  FrameTarget = nullptr;
+  const bool target = CreateFrameTarget();
+  CreateDrawingObjects(FrameTarget);  // without a target this only drops the old objects
+  return target && SurfaceDC && SurfaceBitmap;
+}
 
 std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name) {
   if (!root.empty() && root.back() == L'\\') root.pop_back();

@@ -8,6 +8,7 @@
 #include "ui/ui_state.h"
 
 DWORD DirFieldAttentionUntil = 0;
+CaretPlace DirFieldCaretPlace;
 
 namespace {
 

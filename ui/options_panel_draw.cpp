@@ -83,6 +83,7 @@ void DrawDirField(float w, float h) {
 
   const float tw = MeasureTextWidth(Text13, InstallDir);
   const float x = DirFieldTextLeft(w, tw);
+  DirFieldCaretPlace = {x + tw + 1, h + 40, h + 62, true};
   DrawTextColored(InstallDir, Text13, D2D1::RectF(x, h + 41, x + tw + 2, h + 65), kDark);
   if (DirFieldFocused && DirFieldCaretOn(FrameTick)) {
     SharedBrush->SetColor(PrimaryColor);

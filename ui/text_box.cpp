@@ -11,6 +11,7 @@ int FeedbackCaret = 0;
 int FeedbackAnchor = 0;
 DWORD CaretBlinkStart = 0;
 std::wstring FeedbackError;
+CaretPlace FeedbackCaretPlace;
 
 namespace {
 

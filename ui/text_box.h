@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/caret_place.h"
+
 // At most 100 UTF-16 code units; line breaks are single "\n".
 extern std::wstring FeedbackText;
 extern int FeedbackCaret;   // active end of the selection, where the caret is drawn
@@ -12,6 +14,8 @@ extern int FeedbackAnchor;  // fixed end of the selection
 extern DWORD CaretBlinkStart;
 // The validation message under the box; every key and character handled here empties it.
 extern std::wstring FeedbackError;
+// The caret in the last frame that drew the box.
+extern CaretPlace FeedbackCaretPlace;
 
 void DeleteFeedbackSelection();
 

@@ -2,6 +2,8 @@
 
 #include "ui/browse_folder.h"
 #include "ui/dir_field.h"
+#include "ui/dpi_change.h"
+#include "ui/ime_caret.h"
 #include "ui/text_box.h"
 
 #include <shellapi.h>
@@ -32,6 +34,8 @@
 namespace {
 
 constexpr float kWheelStep = 40;
+// WM_GETDPISCALEDSIZE, sent from Windows 10 1703 on; the headers declare it for newer targets only.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 void Repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
@@ -280,7 +284,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PAINT:
       ValidateRect(window, nullptr);
       RenderFrame();
+      PlaceImeWindows(window, false);  // every caret move repaints
       return 0;
+    case WM_IME_STARTCOMPOSITION:
+      PlaceImeWindows(window, true);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_SETCURSOR:
       return OnSetCursor(window, wParam, lParam);
     case WM_NCHITTEST:
@@ -328,6 +336,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       MouseLeaveArmed = false;
       UpdateHover(window, POINT{-100, -100});
       return 0;
+    case WM_DPICHANGED:
+      ApplyDpiChange(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case kGetDpiScaledSize:
+      *reinterpret_cast<SIZE*>(lParam) = DpiScaledWindowSize(static_cast<UINT>(wParam));
+      return TRUE;
     case WM_PAYLOAD_READY:
       RequestInstall(window);
       return 0;

@@ -101,10 +101,18 @@ TEST_F(RunningFixture, ProgramRunningFromInstallDir) {
   EXPECT_TRUE(MainProgramRunning());
 
   // The image path is compared without regard to case.
+  const std::wstring typed = InstallDir;
   std::wstring upper = InstallDir;
   CharUpperW(upper.data());
   InstallDir = upper;
   EXPECT_TRUE(MainProgramRunning());
+
+  // A directory stored with trailing separators still names the running image.
+  for (const wchar_t* tail : {L"\\", L"\\\\", L"/"}) {
+    InstallDir = typed + tail;
+    EXPECT_TRUE(MainProgramRunning()) << Narrow(InstallDir);
+    EXPECT_TRUE(MainProgramLocked()) << Narrow(InstallDir);
+  }
 }
 
 TEST_F(RunningFixture, CopyRunningElsewhereIsNotSeen) {

@@ -152,4 +152,31 @@ TEST_F(SampleInstaller, ManifestAsksForNoElevation) {
   }
 }
 
+// Systems without SetProcessDpiAwarenessContext learn the per-monitor awareness only from here;
+// each element counts only inside its own namespace.
+TEST_F(SampleInstaller, ManifestDeclaresPerMonitorAwareness) {
+  const char* const elements[] = {
+      "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">",
+      "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
+      "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+      "PerMonitorV2, PerMonitor</dpiAwareness>",
+  };
+  for (HMODULE module : {installer_.get(), uninstaller_.get()}) {
+    std::string manifest = ResourceBytes(module, 1, RT_MANIFEST);
+    const size_t settings = manifest.find("<windowsSettings>");
+    const size_t end = manifest.find("</windowsSettings>");
+    ASSERT_NE(settings, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(manifest.find(elements[0]), settings) << "windowsSettings inside asm.v3 application";
+    for (const char* element : {elements[1], elements[2]}) {
+      const size_t at = manifest.find(element);
+      EXPECT_NE(at, std::string::npos) << element;
+      if (at != std::string::npos) {
+        EXPECT_GT(at, settings) << element;
+        EXPECT_LT(at, end) << element;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The real main window of the sample installer's resources, created as the entry point does and
 // driven with mouse messages at the pixels of the elements the frames published.
 #include <windows.h>
+#include <imm.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -284,6 +285,79 @@ TEST_F(MainWindowTest, SystemCloseNeverAsks) {
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// The alpha of surface pixel (x, y) of the last frame.
+BYTE SurfaceAlpha(int x, int y) {
+  DIBSECTION dib = {};
+  if (GetObjectW(SurfaceBitmap, sizeof(dib), &dib) != static_cast<int>(sizeof(dib))) return 0;
+  if (x < 0 || y < 0 || x >= dib.dsBm.bmWidth || y >= dib.dsBm.bmHeight) return 0;
+  GdiFlush();
+  return static_cast<const BYTE*>(dib.dsBm.bmBits)[y * dib.dsBm.bmWidthBytes + x * 4 + 3];
+}
+
+// The window moved to a monitor of 1.5 times the scale, as the system announces it.
+TEST_F(MainWindowTest, DpiChangeRedrawsTheCardAtTheNewScale) {
+  Create();
+  const float before = DpiScale;
+  const UINT dpi = static_cast<UINT>(before * 144 + 0.5f);  // 96 -> 144
+  const float scale = dpi / 96.0f;
+  const int width = static_cast<int>(440 * scale + 0.5f), height = static_cast<int>(420 * scale + 0.5f);
+
+  SIZE asked = {};
+  EXPECT_TRUE(SendMessageW(MainWindow, 0x02E4 /* WM_GETDPISCALEDSIZE */, dpi,
+                           reinterpret_cast<LPARAM>(&asked)));
+  EXPECT_EQ(asked.cx, width);
+  EXPECT_EQ(asked.cy, height);
+
+  const RECT old = WindowRect();
+  RECT suggested = {old.left + 7, old.top + 5, old.left + 7 + width, old.top + 5 + height};
+  SendMessageW(MainWindow, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_FLOAT_EQ(DpiScale, scale);
+  RECT r = WindowRect();
+  EXPECT_EQ(r.left, suggested.left);
+  EXPECT_EQ(r.top, suggested.top);
+  EXPECT_EQ(r.right - r.left, width);
+  EXPECT_EQ(r.bottom - r.top, height);
+
+  // A surface for the new scale, tall enough for the open panel, drawn into at once.
+  DIBSECTION dib = {};
+  ASSERT_EQ(GetObjectW(SurfaceBitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+  EXPECT_EQ(dib.dsBmih.biWidth, width);
+  EXPECT_EQ(std::abs(dib.dsBmih.biHeight), static_cast<int>(550 * scale + 0.5f));
+  EXPECT_EQ(GetCurrentObject(SurfaceDC, OBJ_BITMAP), SurfaceBitmap);
+  ASSERT_NE(FrameTarget, nullptr);
+  EXPECT_EQ(Canvas, FrameTarget);
+  EXPECT_EQ(SurfaceAlpha(static_cast<int>(10 + 400 * scale), static_cast<int>(10 + 380 * scale)), 255)
+      << "the card's lower right reaches the new size";
+  EXPECT_LT(SurfaceAlpha(static_cast<int>(10 + 425 * scale), static_cast<int>(10 + 200 * scale)), 255)
+      << "the shadow lies beyond it";
+
+  // The pointer is mapped with the new scale against the rectangles the new frame published.
+  const POINT agree = Centre(AgreeCheckRect);
+  EXPECT_EQ(SendMessageW(MainWindow, WM_NCHITTEST, 0,
+                         MAKELPARAM(r.left + static_cast<int>(10 + agree.x * scale + 0.5f),
+                                    r.top + static_cast<int>(10 + agree.y * scale + 0.5f))),
+            HTCLIENT);
+  Press(AgreeCheckRect);
+  EXPECT_FALSE(LicenseAgreed);
+  Press(AgreeCheckRect);
+  Press(CustomToggleRect);
+  ASSERT_TRUE(OptionsPanelOpen);
+  r = WindowRect();
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(550 * scale + 0.5f));
+
+  // And back: the panel stays open at the old scale.
+  suggested = {r.left, r.top, r.left + static_cast<int>(440 * before + 0.5f),
+               r.top + static_cast<int>(550 * before + 0.5f)};
+  SendMessageW(MainWindow, WM_DPICHANGED, MAKEWPARAM(static_cast<UINT>(before * 96 + 0.5f), 0),
+               reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_FLOAT_EQ(DpiScale, before);
+  r = WindowRect();
+  EXPECT_EQ(r.right - r.left, static_cast<int>(440 * before + 0.5f));
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(550 * before + 0.5f));
+  ASSERT_EQ(GetObjectW(SurfaceBitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+  EXPECT_EQ(dib.dsBmih.biWidth, static_cast<int>(440 * before + 0.5f));
+}
+
 TEST_F(MainWindowTest, HoverTrackingAndDragAreas) {
   Create();
   SendMessageW(MainWindow, WM_MOUSEMOVE, 0, PixelOf(Centre(InstallButtonRect)));
@@ -427,6 +501,42 @@ TEST_F(MainWindowTest, DirectoryFieldTakesTypedCharactersWhileFocused) {
   LicenseOpen = true;
   SendMessageW(MainWindow, WM_CHAR, L'y', 0);
   EXPECT_EQ(InstallDir, L"E:\\Lirv") << "the license page takes no typing";
+}
+
+// Pinyin typed into the field is composed at its caret, which moves with the text.
+TEST_F(MainWindowTest, InputMethodFollowsTheDirectoryFieldsCaret) {
+  // Wine's DirectWrite finds "Microsoft YaHei" through a replacement under the real
+  // HKEY_CURRENT_USER; without it no text is measured and the caret never moves. This case
+  // touches no registration.
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  Create();
+  Press(CustomToggleRect);
+  Press(POINT{100, 450});
+  ASSERT_TRUE(DirFieldFocused);
+  InstallDir = L"E:\\Lirvo";
+  SendMessageW(MainWindow, WM_CHAR, L'x', 0);
+  UpdateWindow(MainWindow);  // the repaint it asked for
+  HIMC context = ImmGetContext(MainWindow);
+  if (!context) GTEST_SKIP() << "no input context for the window";
+  COMPOSITIONFORM form = {};
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_POINT));
+  ASSERT_TRUE(DirFieldCaretPlace.placed);
+  EXPECT_EQ(form.ptCurrentPos.y, std::lround(10 + 440 * DpiScale)) << "the field's text line";
+  EXPECT_EQ(form.ptCurrentPos.x, std::lround(10 + DirFieldCaretPlace.x * DpiScale));
+  EXPECT_GT(DirFieldCaretPlace.x, 45 + 30) << "behind the text";
+  CANDIDATEFORM candidate = {};
+  ASSERT_TRUE(ImmGetCandidateWindow(context, 0, &candidate));
+  EXPECT_EQ(candidate.dwStyle, static_cast<DWORD>(CFS_EXCLUDE));
+  EXPECT_EQ(candidate.ptCurrentPos.x, form.ptCurrentPos.x);
+  EXPECT_EQ(candidate.ptCurrentPos.y, std::lround(10 + 462 * DpiScale)) << "below the caret";
+
+  const LONG before = form.ptCurrentPos.x;
+  for (wchar_t c : std::wstring(L"沃澜网络")) SendMessageW(MainWindow, WM_CHAR, c, 0);
+  UpdateWindow(MainWindow);
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_GT(form.ptCurrentPos.x, before + 30) << "moved with the caret";
+  ImmReleaseContext(MainWindow, context);
 }
 
 TEST_F(MainWindowTest, LicensePageDrawnInTheWindow) {
