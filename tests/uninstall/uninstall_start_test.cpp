@@ -133,6 +133,48 @@ TEST(InstallLocation, ProtectedFoldersResolveInTheirOrder) {
   EXPECT_EQ(folders[4], profile);
 }
 
+// What window creation takes as InstallDir in uninstall mode: only a string value counts.
+TEST(RegisteredLocation, OnlyAStringThatFitsIsTaken) {
+  HKEY redirected = RedirectCurrentUser();
+  ASSERT_NE(redirected, nullptr);
+  EXPECT_EQ(RegisteredInstallLocation(), L"") << "no key";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegisteredInstallLocation(), L"") << "no value";
+
+  const std::wstring path = L"D:\\沃澜网络\\Lirvox";
+  const std::wstring unterminated = L"E:\\Apps\\Lirvox";
+  const DWORD drive = 0x003A0044;  // the bytes of "D:" read as text
+  const std::wstring tooLong = L"D:\\" + std::wstring(300, L'a');
+  const std::wstring multi = path + L'\0' + L'\0';
+  struct Case {
+    const char* what;
+    DWORD type;
+    const void* data;
+    size_t bytes;
+    std::wstring taken;
+  } cases[] = {
+      {"string", REG_SZ, path.c_str(), (path.size() + 1) * 2, path},
+      {"string stored without its zero", REG_SZ, unterminated.c_str(), unterminated.size() * 2,
+       unterminated},
+      {"number", REG_DWORD, &drive, sizeof(drive), L""},
+      {"bytes of a path", REG_BINARY, path.c_str(), path.size() * 2, L""},
+      {"list of strings", REG_MULTI_SZ, multi.c_str(), multi.size() * 2, L""},
+      {"longer than the buffer", REG_SZ, tooLong.c_str(), (tooLong.size() + 1) * 2, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(RegSetValueExW(key, L"InstallLocation", 0, c.type, static_cast<const BYTE*>(c.data),
+                             static_cast<DWORD>(c.bytes)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegisteredInstallLocation(), c.taken);
+  }
+  RegCloseKey(key);
+  RestoreCurrentUser(redirected);
+}
+
 LRESULT CALLBACK QuietWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_TIMER && wparam == kRemovalTimer) {
     RemovalStep(window);
