@@ -56,15 +56,24 @@ std::wstring CleanupScriptName(DWORD processId) {
 bool CleanupScriptBytes(const std::wstring& text, std::string* bytes) {
   bytes->clear();
   if (text.empty()) return false;
+  // Encoded for code page 936 itself, whatever the user's ANSI code page is (on a system set
+  // to UTF-8 it is 65001): the script switches the console to 936 before it names the path.
+  // A character 936 cannot hold would become "?" or a look-alike and make the script name
+  // another path (and "?" is a wildcard to del).
   const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr,
-                                       nullptr);
-  if (size <= 0) return false;
+  BOOL usedDefault = FALSE;
+  const int size = WideCharToMultiByte(kScriptCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                                       nullptr, 0, nullptr, &usedDefault);
+  if (size <= 0 || usedDefault) return false;
   bytes->resize(size);
-  WideCharToMultiByte(CP_ACP, 0, text.data(), length, bytes->data(), size, nullptr, nullptr);
+  if (WideCharToMultiByte(kScriptCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                          bytes->data(), size, nullptr, &usedDefault) != size ||
+      usedDefault) {
+    bytes->clear();
+    return false;
+  }
 
-  // A character replaced by "?" or a best-fit look-alike would make the script name another
-  // path (and "?" is a wildcard to del).
+  // Read back as well: the script must name exactly the text it was made from.
   const int back = MultiByteToWideChar(kScriptCodePage, MB_ERR_INVALID_CHARS, bytes->data(),
                                        size, nullptr, 0);
   std::wstring reread(back > 0 ? back : 0, L'\0');

@@ -19,8 +19,9 @@ bool ScriptCanName(const std::wstring& directory);
 // "zvuninst_" + decimal process id + ".bat".
 std::wstring CleanupScriptName(DWORD processId);
 
-// The text in the ANSI code page. False when it is empty or does not read back as the same
-// text in code page 936, which the script switches to before it names the directory.
+// The text in code page 936, which the script switches to before it names the directory,
+// whatever the system's ANSI code page. False when it is empty or holds a character that code
+// page 936 cannot hold (no best-fit look-alikes).
 bool CleanupScriptBytes(const std::wstring& text, std::string* bytes);
 
 // Where the script is written, ending in a backslash: the user's temporary folder, or when

@@ -40,8 +40,9 @@ const char kExpectedScript[] =
     ":done\r\n"
     "del \"%~f0\" 2>nul\r\n";
 
+// The same bytes whatever the ANSI code page: these cases run once more in a process whose
+// code page is a western one (see CMakeLists.txt).
 TEST(CleanupScriptText, IsTheFixedScriptInCodePage936) {
-  ASSERT_EQ(GetACP(), 936u) << "the tests run with a Chinese locale";
   std::string bytes;
   ASSERT_TRUE(CleanupScriptBytes(CleanupScriptText(L"C:\\Program Files\\沃澜 网络\\Lirvox 变声"),
                                  &bytes));
