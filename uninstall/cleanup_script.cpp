@@ -4,12 +4,13 @@
 #include "uninstall/uninstall_start.h"
 
 bool CleanupScriptStarted = false;
+unsigned CleanupScriptPasses = kCleanupPasses;
 
 namespace {
 
 constexpr wchar_t kHead[] =
     L"@echo off\r\nchcp 936 >nul\r\nsetlocal enabledelayedexpansion\r\n"
-    L"cd /d %SystemRoot%\\System32\r\nset RETRY=600\r\nset FAST=600\r\n:retry\r\n";
+    L"cd /d %SystemRoot%\\System32\r\n";
 constexpr wchar_t kTail[] =
     L"set /a RETRY-=1\r\nif !RETRY! LEQ 0 goto done\r\nif !FAST! GTR 0 (\r\n"
     L"  set /a FAST-=1\r\n  ping -n 1 127.0.0.1 >nul\r\n) else (\r\n"
@@ -39,9 +40,11 @@ bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
-std::wstring CleanupScriptText(const std::wstring& directory) {
+std::wstring CleanupScriptText(const std::wstring& directory, unsigned passes) {
   const std::wstring& d = directory;
-  return kHead + (L"del /f /q \"" + d + L"\\*\" 2>nul\r\n") + (L"rd \"" + d + L"\" 2>nul\r\n") +
+  const std::wstring count = std::to_wstring(passes);
+  return kHead + (L"set RETRY=" + count + L"\r\nset FAST=" + count + L"\r\n:retry\r\n") +
+         (L"del /f /q \"" + d + L"\\*\" 2>nul\r\n") + (L"rd \"" + d + L"\" 2>nul\r\n") +
          (L"if not exist \"" + d + L"\\uninstall.exe\" goto done\r\n") + kTail;
 }
 
@@ -123,7 +126,7 @@ void StartCleanupScript() {
   if (folder.empty()) return;
   const std::wstring script = folder + CleanupScriptName(GetCurrentProcessId());
   std::string bytes;
-  if (!CleanupScriptBytes(CleanupScriptText(InstallDir), &bytes)) return;
+  if (!CleanupScriptBytes(CleanupScriptText(InstallDir, CleanupScriptPasses), &bytes)) return;
   if (!WriteNewFile(script, bytes)) return;
 
   std::wstring command = CleanupCommandLine(system, script);

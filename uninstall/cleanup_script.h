@@ -9,8 +9,13 @@
 // Set the first time a script is about to be written: at most one per process.
 extern bool CleanupScriptStarted;
 
+// How many passes the script makes before it gives up (each pass tries once and pauses briefly).
+constexpr unsigned kCleanupPasses = 600;
+// The passes of the script StartCleanupScript writes: kCleanupPasses; tests make it shorter.
+extern unsigned CleanupScriptPasses;
+
 // The script for `directory`, named exactly as given (not trimmed).
-std::wstring CleanupScriptText(const std::wstring& directory);
+std::wstring CleanupScriptText(const std::wstring& directory, unsigned passes = kCleanupPasses);
 
 // Whether the script can name `directory` itself: cmd would expand "%" and, with delayed
 // expansion, "!" (and drop carets on such lines), so such a directory gets no script.
@@ -33,5 +38,7 @@ std::wstring CleanupScriptFolder(bool elevated);
 std::wstring CleanupCommandLine(const std::wstring& systemFolder, const std::wstring& script);
 
 // Writes and starts the script for InstallDir once, when InstallDir is this uninstaller's
-// directory. Failures are silent: the directory then stays.
+// directory. Failures are silent: the directory then stays. Called as the window goes, right
+// before the process ends, so that the script's passes are not used up while the done page is
+// still open (the running "uninstall.exe" cannot be deleted before the process has ended).
 void StartCleanupScript();

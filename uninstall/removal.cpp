@@ -8,7 +8,6 @@
 #include "install/shortcuts.h"
 #include "payload/release_manifest.h"
 #include "ui/ui_state.h"
-#include "uninstall/cleanup_script.h"
 #include "uninstall/delete_tree.h"
 #include "uninstall/path_compare.h"
 
@@ -158,6 +157,7 @@ void FinishRemoval(HWND window) {
   RemovalProgress = 1.0f;
   UninstallPage = 4;
   DoneSince = GetTickCount();
+  // The script starts when the window goes (StartCleanupScript): its passes would otherwise
+  // run out while the user still reads the done page, and "uninstall.exe" would stay.
   CleanupPending = true;
-  StartCleanupScript();
 }

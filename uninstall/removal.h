@@ -12,7 +12,7 @@ extern std::vector<std::wstring> RemovalList;
 extern size_t RemovalPosition;      // next entry to delete
 extern float RemovalProgress;       // 0..1, read by the progress page
 extern DWORD DoneSince;             // tick at which the done page was entered
-extern bool CleanupPending;         // the removal finished; the cleanup script is due
+extern bool CleanupPending;         // the removal finished; the cleanup script is due at exit
 
 constexpr unsigned kRemovalBatch = 8;       // deletions per tick
 constexpr unsigned kRemovalPeriodMs = 30;
@@ -41,5 +41,6 @@ void RemoveStartMenuFolder(const std::wstring& folder, const std::wstring& name)
 void BeginRemoval(HWND window);
 // One timer tick: up to kRemovalBatch files, then FinishRemoval once the list is done.
 void RemovalStep(HWND window);
-// Data folders, emptied folders, registry key, the directory, the done page, the script.
+// Data folders, emptied folders, registry key, the directory, the done page; the cleanup
+// script is then due (CleanupPending) and starts when the window is destroyed.
 void FinishRemoval(HWND window);

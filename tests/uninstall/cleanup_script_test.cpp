@@ -49,6 +49,13 @@ TEST(CleanupScriptText, IsTheFixedScriptInCodePage936) {
   EXPECT_EQ(bytes, std::string(kExpectedScript));
 }
 
+TEST(CleanupScriptText, PassesAreTheScriptsBudget) {
+  EXPECT_EQ(CleanupScriptText(L"D:\\Lirvox"), CleanupScriptText(L"D:\\Lirvox", 600));
+  const std::wstring text = CleanupScriptText(L"D:\\Lirvox", 3);
+  EXPECT_NE(text.find(L"\r\nset RETRY=3\r\nset FAST=3\r\n:retry\r\n"), std::wstring::npos);
+  EXPECT_EQ(CleanupScriptPasses, 600u) << "the product's scripts make 600 passes";
+}
+
 TEST(CleanupScriptText, NamesTheDirectoryExactlyAsGiven) {
   // A trailing backslash is kept, not trimmed.
   const std::wstring text = CleanupScriptText(L"D:\\Lirvox\\");
@@ -220,6 +227,30 @@ TEST_F(CleanupRunFixture, ForeignUninstallerGetsNoScript) {
   EXPECT_TRUE(Gone(CleanupScriptFolder(false) + CleanupScriptName(GetCurrentProcessId())));
   EXPECT_TRUE(FileExists(directory + L"\\uninstall.exe"));
   InstallDir.clear();
+}
+
+// A user who reads the done page for longer than the script's passes last still ends with an
+// empty disk: the script starts only when the done page is closed.
+TEST_F(CleanupRunFixture, DonePageKeptOpenLongerThanTheScriptsPasses) {
+  const std::wstring directory = Install(L"Lirvox 读完");
+  Put(directory + L"\\Lirvox.exe", "program");
+  Put(directory + L"\\unlisted top.log", "left to the script");
+  HKEY root = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\ZvTest\\cleanup.DonePage", 0, nullptr,
+                            0, KEY_ALL_ACCESS, nullptr, &root, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(root);
+  // Three passes take well under a second here; the done page stays open for four.
+  DWORD id = 0;
+  EXPECT_EQ(Run(directory,
+                L"remove \"" + directory + L"\" Lirvox.exe Software\\ZvTest\\cleanup.DonePage "
+                L"ZvCleanupDonePage 3 4000",
+                &id),
+            0);
+  EXPECT_TRUE(WaitFor([&] { return Gone(directory); }));
+  EXPECT_TRUE(Gone(directory + L"\\uninstall.exe"));
+  EXPECT_TRUE(WaitFor([&] { return Gone(ScriptOf(id)); }));
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\ZvTest\\cleanup.DonePage");
 }
 
 // From "继续卸载" to the empty disk: the stand-in passes the location check in its own folder.

@@ -4,8 +4,11 @@
 //     script was written, 2 when none was, 3 when the second call rewrote it, 5 when the
 //     script deleted "uninstall.exe" while it still ran;
 //   uninstall_helper remove <directory> <files> <registry root> <shortcut name>
+//                    [<script passes> <done page ms>]
 //     runs the removal from "继续卸载" to the done page on a hidden window, with HKCU
-//     redirected to HKCU\<registry root>, and exits 0 on the done page (4 otherwise).
+//     redirected to HKCU\<registry root>, keeps the done page for the given time (default 0),
+//     closes it and exits 0 when the done page was reached (4 otherwise). The cleanup script
+//     makes the given number of passes (default the product's).
 #include <windows.h>
 
 #include <string>
@@ -56,7 +59,7 @@ LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wparam, LPAR
 }
 
 int Remove(const std::wstring& files, const std::wstring& registryRoot,
-           const std::wstring& shortcutName) {
+           const std::wstring& shortcutName, DWORD donePageMs) {
   SetupConfig = L"\uFEFF[发布]\r\nfiles=" + files + L"\r\n[快捷方式]\r\ndesktop_name=" +
                 shortcutName + L"\r\nstart_menu=" + shortcutName + L"\r\n";
   HKEY root = nullptr;
@@ -84,6 +87,11 @@ int Remove(const std::wstring& files, const std::wstring& registryRoot,
     Sleep(5);
   }
   const bool done = UninstallPage == 4 && CleanupPending;
+  // The user reads the done page; "关闭" then destroys the window.
+  for (const DWORD shown = GetTickCount(); done && GetTickCount() - shown < donePageMs;) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(20);
+  }
   DestroyWindow(window);
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
@@ -98,6 +106,10 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argv[1];
   InstallDir = argv[2];
   if (mode == L"script") return WriteScriptTwice();
-  if (mode == L"remove" && argc == 6) return Remove(argv[3], argv[4], argv[5]);
+  if (mode == L"remove" && argc == 6) return Remove(argv[3], argv[4], argv[5], 0);
+  if (mode == L"remove" && argc == 8) {
+    CleanupScriptPasses = static_cast<unsigned>(_wtoi(argv[6]));
+    return Remove(argv[3], argv[4], argv[5], static_cast<DWORD>(_wtoi(argv[7])));
+  }
   return 1;
 }
