@@ -40,12 +40,17 @@ bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
-std::wstring CleanupScriptText(const std::wstring& directory, unsigned passes) {
+std::wstring CleanupScriptText(const std::wstring& directory, bool directoryIsLink,
+                              unsigned passes) {
   const std::wstring& d = directory;
   const std::wstring count = std::to_wstring(passes);
+  const std::wstring gone = L"if not exist \"" + d + L"\\uninstall.exe\" ";
+  // rd removes a link even while what it points to still holds "uninstall.exe", so a link
+  // goes only once that file has gone; a real folder cannot go before anyway.
+  const std::wstring removeLine = (directoryIsLink ? gone : L"") + L"rd \"" + d + L"\" 2>nul\r\n";
   return kHead + (L"set RETRY=" + count + L"\r\nset FAST=" + count + L"\r\n:retry\r\n") +
-         (L"del /f /q \"" + d + L"\\*\" 2>nul\r\n") + (L"rd \"" + d + L"\" 2>nul\r\n") +
-         (L"if not exist \"" + d + L"\\uninstall.exe\" goto done\r\n") + kTail;
+         (L"del /f /q \"" + d + L"\\*\" 2>nul\r\n") + removeLine + gone + L"goto done\r\n" +
+         kTail;
 }
 
 bool ScriptCanName(const std::wstring& directory) {
@@ -113,8 +118,7 @@ std::wstring CleanupCommandLine(const std::wstring& systemFolder, const std::wst
 void StartCleanupScript() {
   if (CleanupScriptStarted || InstallDir.empty() || !CheckInstallLocation(InstallDir)) return;
   CleanupScriptStarted = true;
-  // del and rd would follow a directory that is a link; cmd offers no way not to.
-  if (!ScriptCanName(InstallDir) || IsLink(InstallDir)) return;
+  if (!ScriptCanName(InstallDir)) return;
 
   // Without the system folder there is no full path for cmd.exe, and a bare name would be
   // looked up in the current folder first.
@@ -126,7 +130,11 @@ void StartCleanupScript() {
   if (folder.empty()) return;
   const std::wstring script = folder + CleanupScriptName(GetCurrentProcessId());
   std::string bytes;
-  if (!CleanupScriptBytes(CleanupScriptText(InstallDir, CleanupScriptPasses), &bytes)) return;
+  // A directory that is a link holds this very uninstaller (the location check above), so
+  // its top-level files are ours to delete through it; the script never enters subfolders.
+  if (!CleanupScriptBytes(CleanupScriptText(InstallDir, IsLink(InstallDir), CleanupScriptPasses),
+                          &bytes))
+    return;
   if (!WriteNewFile(script, bytes)) return;
 
   std::wstring command = CleanupCommandLine(system, script);

@@ -14,8 +14,10 @@ constexpr unsigned kCleanupPasses = 600;
 // The passes of the script StartCleanupScript writes: kCleanupPasses; tests make it shorter.
 extern unsigned CleanupScriptPasses;
 
-// The script for `directory`, named exactly as given (not trimmed).
-std::wstring CleanupScriptText(const std::wstring& directory, unsigned passes = kCleanupPasses);
+// The script for `directory`, named exactly as given (not trimmed). For a directory that is a
+// link the link is removed only after "uninstall.exe" has gone through it.
+std::wstring CleanupScriptText(const std::wstring& directory, bool directoryIsLink = false,
+                               unsigned passes = kCleanupPasses);
 
 // Whether the script can name `directory` itself: cmd would expand "%" and, with delayed
 // expansion, "!" (and drop carets on such lines), so such a directory gets no script.

@@ -28,9 +28,10 @@ std::vector<std::wstring> DataFolderNames();
 // entries from the last to the first, within an entry the deepest folder first.
 std::vector<std::wstring> EmptiedFolderCandidates(const std::vector<std::wstring>& list);
 
-// Whether `base`, or any folder between it and the last component of `relative`, is a link
-// (junction or symbolic link); with `includeLast` the full path counts as well. Anything
-// reached through such a folder lies outside the installation directory.
+// Whether any folder between `base` and the last component of `relative` is a link (junction
+// or symbolic link); with `includeLast` the full path counts as well. Anything reached through
+// such a folder lies outside the installation directory. `base` itself is not looked at: the
+// location check has proved that InstallDir, link or not, holds the running uninstaller.
 bool PathCrossesLink(const std::wstring& base, const std::wstring& relative, bool includeLast);
 
 // Deletes the program and uninstaller shortcuts in `folder` (named after `name`) and the folder
