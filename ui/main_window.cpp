@@ -116,12 +116,13 @@ std::wstring RegisteredInstallLocation() {
   if (RegOpenKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
     return {};
   wchar_t value[260] = {};
-  // One character short of the buffer, so the text always ends in a zero.
-  DWORD size = sizeof(value) - sizeof(wchar_t);
-  RegQueryValueExW(key, L"InstallLocation", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
-                   &size);
+  DWORD size = sizeof(value);
+  // Only a string that fits counts: a number, bytes or a value cut short would name some
+  // other directory. The call ends the text in a zero.
+  const LSTATUS read =
+      RegGetValueW(key, nullptr, L"InstallLocation", RRF_RT_REG_SZ, nullptr, value, &size);
   RegCloseKey(key);
-  return value;
+  return read == ERROR_SUCCESS ? value : L"";
 }
 
 void CheckStartupDrive(HWND window) {

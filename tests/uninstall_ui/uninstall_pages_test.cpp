@@ -193,4 +193,32 @@ TEST_F(UninstallPages, DonePageEndsItsEntry) {
   EXPECT_GT(AlphaOf(At(270, 100)), 200);
 }
 
+// The configured product name, not the default, opens the done page's sentence: the ink of the
+// sentence's band spans the centred width of the whole sentence with that name.
+TEST_F(UninstallPages, DoneSentenceNamesTheConfiguredProduct) {
+  const std::wstring name = L"声澜变声器专业版";
+  SetupConfig = L"\uFEFF[基本信息]\r\nname=" + name + L"\r\n";
+  UninstallPage = 4;
+  Draw(540, 400);
+  // cy = 124: the sentence is drawn in {0, 212, 540, 232}; row 209 above it holds no ink.
+  int left = -1, right = -1;
+  for (int x = 0; x < 540; ++x) {
+    const uint32_t clear = At(x + 0.5f, 209.5f);
+    for (int y = 212; y < 232; ++y) {
+      const uint32_t p = At(x + 0.5f, y + 0.5f);
+      const int change = std::abs(RedOf(p) - RedOf(clear)) + std::abs(GreenOf(p) - GreenOf(clear)) +
+                         std::abs(BlueOf(p) - BlueOf(clear));
+      if (change > 60) {
+        if (left < 0) left = x;
+        right = x;
+        break;
+      }
+    }
+  }
+  const float width = MeasureTextWidth(Text13Centered, name + L" 已从您的计算机中完全移除");
+  ASSERT_GT(width, 150.0f);
+  EXPECT_NEAR(left, 270 - width / 2, 4.0f);
+  EXPECT_NEAR(right, 270 + width / 2, 4.0f);
+}
+
 }  // namespace

@@ -15,9 +15,13 @@
 #include "ui/text_box.h"
 #include "ui/ui_state.h"
 #include "ui/window_proc.h"
+#include "uninstall/feedback_request.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
+#include "install/install_state.h"
+#include "tests/support/local_server.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/test_window.h"
 #include "tests/support/test_registry.h"
 
@@ -236,6 +240,69 @@ TEST_F(UninstallWindow, ProgressPageIgnoresTheTopRight) {
   UpdateWindow(MainWindow);
   EXPECT_EQ(CloseButtonRect.right, 0);
   Press(POINT{static_cast<LONG>(ContentWidth) - 29, 29});
+  EXPECT_TRUE(IsWindow(MainWindow));
+}
+
+// "提交并继续" on the real page sends the chosen feedback to the build's API host, here a test
+// server on this build tree's own port, without waiting for it.
+TEST_F(UninstallWindow, SubmitSendsTheChosenFeedbackToTheBuildsApiHost) {
+#ifndef ZV_FEEDBACK_PORT
+  GTEST_SKIP() << "this build has no test API host";
+#else
+  LocalServer server(false, ZV_FEEDBACK_PORT);
+  ASSERT_TRUE(server.listening) << "port " << ZV_FEEDBACK_PORT << " is taken";
+  Press(ReasonRects[1]);
+  Press(ReasonRects[7]);
+  ASSERT_TRUE(FeedbackEditorOpen);
+  Type(L"太卡了");
+  Press(EditorConfirmRect);
+  ASSERT_FALSE(FeedbackEditorOpen);
+  Press(StarRects[3]);
+  Press(SubmitButtonRect);
+  EXPECT_EQ(UninstallPage, 1) << "the page moves on at once";
+  ASSERT_TRUE(server.WaitFinished(15000)) << "no request came";
+  const std::string request = server.Request();
+  EXPECT_EQ(request.rfind("POST /api.php?act=app_uninstall&app=10032 HTTP/1.1\r\n", 0), 0u)
+      << request;
+  EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + std::to_string(ZV_FEEDBACK_PORT) + "\r\n"),
+            std::string::npos)
+      << request;
+  EXPECT_NE(request.find("\r\nUser-Agent: ZvSetup/1.0\r\n"), std::string::npos);
+  // Reasons 1 and 7 with a free text: code 0, the reason's text and the free text.
+  EXPECT_EQ(server.Body(), "reason_type=0&rating=4&reason=" +
+                               PercentEncode(L"变声延迟较高；太卡了") + "&ver=5.51&os=" +
+                               PercentEncode(OperatingSystemText()) + "&days=0");
+#endif
+}
+
+// A product name other than the default in the running-product notice of "继续卸载": the
+// product here is this very test program, run from its own folder.
+TEST_F(UninstallWindow, RunningNoticeNamesTheConfiguredProduct) {
+  wchar_t own[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  ASSERT_TRUE(length > 0 && length < MAX_PATH);
+  const std::wstring path(own, length);
+  const size_t slash = path.rfind(L'\\');
+  auto set = [](const std::wstring& key, const std::wstring& value) {
+    const size_t line = SetupConfig.find(L"\n" + key + L"=");
+    ASSERT_NE(line, std::wstring::npos) << Narrow(key);
+    const size_t end = SetupConfig.find(L'\r', line);
+    SetupConfig.replace(line, end - line, L"\n" + key + L"=" + value);
+  };
+  set(L"name", L"声澜 Pro");
+  set(L"main_exe", path.substr(slash + 1));
+  InstallDir = path.substr(0, slash);
+
+  Press(ReasonRects[0]);
+  Press(StarRects[4]);
+  Press(SubmitButtonRect);
+  ASSERT_EQ(UninstallPage, 1);
+  const DWORD pressed = GetTickCount();
+  Press(ContinueUninstallRect);
+  EXPECT_EQ(UninstallNotice.text, L"声澜 Pro 正在运行，请先退出后卸载");
+  EXPECT_GE(UninstallNotice.expiry - pressed, 3000u);
+  EXPECT_LE(UninstallNotice.expiry - pressed, 3500u);
+  EXPECT_EQ(UninstallPage, 1) << "nothing is removed while it runs";
   EXPECT_TRUE(IsWindow(MainWindow));
 }
 
