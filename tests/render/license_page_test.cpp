@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,29 @@ TEST_F(LicenseLayout, FirstLineLengthCountsTrailingSpaces) {
           << Narrow(t) << (format == Text13Spaced ? " plain" : " bold");
     }
   }
+}
+
+// GetLineMetrics as the documentation allows it to answer a buffer too small for every line: the
+// line count and E_NOT_SUFFICIENT_BUFFER, the buffer untouched.
+HRESULT CountOnlyWhenShort(IDWriteTextLayout* layout, DWRITE_LINE_METRICS* lines, UINT32 capacity,
+                           UINT32* count) {
+  std::vector<DWRITE_LINE_METRICS> all(64);
+  const HRESULT hr = layout->GetLineMetrics(all.data(), static_cast<UINT32>(all.size()), count);
+  if (FAILED(hr)) return hr;
+  if (capacity < *count) return E_NOT_SUFFICIENT_BUFFER;
+  std::copy(all.begin(), all.begin() + *count, lines);
+  return S_OK;
+}
+
+TEST_F(LicenseLayout, FirstLineLengthReadsAllLinesWhenTheBufferIsShort) {
+  const auto real = GetLayoutLineMetrics;
+  GetLayoutLineMetrics = CountOnlyWhenShort;
+  const std::wstring text = L"aaaa bbbb cccc";
+  const size_t k = FirstLineLength(Text13Spaced, text, MeasureTextWidth(Text13Spaced, L"aaaa b"));
+  const size_t whole = FirstLineLength(Text13Spaced, text, 1000);
+  GetLayoutLineMetrics = real;
+  EXPECT_EQ(k, 5u) << "three lines: the first is read all the same";
+  EXPECT_EQ(whole, text.size()) << "one line";
 }
 
 TEST(LicenseGeometry, ScrollClampAndScrollbar) {
