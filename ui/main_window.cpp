@@ -53,17 +53,6 @@ void CreateSurface(HDC screen, PixelSize size) {
     SurfaceOldBitmap = static_cast<HBITMAP>(SelectObject(SurfaceDC, SurfaceBitmap));
 }
 
-bool CreateFrameTarget() {
-  if (!D2DFactory) return false;
-  const D2D1_RENDER_TARGET_PROPERTIES properties = D2D1::RenderTargetProperties(
-      D2D1_RENDER_TARGET_TYPE_DEFAULT,
-      D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-  ID2D1DCRenderTarget* target = nullptr;
-  if (FAILED(D2DFactory->CreateDCRenderTarget(&properties, &target))) return false;
-  FrameTarget = target;
-  return true;
-}
-
 RECT WorkAreaOf(HMONITOR monitor) {
   RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   MONITORINFO info = {};
