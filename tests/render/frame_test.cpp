@@ -379,7 +379,7 @@ TEST(Primitives, MeasuredTextWidthGrowsWithTheTextAndIsZeroWhenEmpty) {
   CloseOffscreen(&frame);
 }
 
-TEST(Pictures, ResourcesDecodeToTheirPixelSizeAndSlidesFallBack) {
+TEST(Pictures, ResourcesDecodeToTheirPixelSize) {
   OffscreenFrame frame;
   ASSERT_TRUE(OpenOffscreen(420, 400, 1, &frame));
   ASSERT_NE(WelcomeImage, nullptr);
