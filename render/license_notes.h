@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/com_ref.h"
-#include "ui/hit_areas.h"
+#include "render/license_markup.h"
 
 struct LicenseNotes {
   std::wstring body;
