@@ -100,7 +100,7 @@ HRESULT DrawFrameContent(DWORD tick) {
   if (LicenseOpen) DrawLicensePage();
   Canvas->PopLayer();
   Canvas->SetTransform(D2D1::IdentityMatrix());
-  return Canvas->EndDraw();
+  return EndFrameDraw(Canvas);
 }
 
 void RenderFrame() {
@@ -110,7 +110,15 @@ void RenderFrame() {
   SIZE size = {SurfacePixels(ContentWidth, DpiScale), SurfacePixels(ContentHeight, DpiScale)};
   RECT bound = {0, 0, size.cx, size.cy};
   FrameTarget->BindDC(SurfaceDC, &bound);
-  DrawFrameContent(tick);  // a failed frame still presents whatever reached the surface
+  // A lost device (driver update, GPU reset, sleep, remote session) fails every frame of its
+  // target until the target and its objects are made anew. Drawn again once: a target lost
+  // again at once waits for the next frame.
+  if (DrawFrameContent(tick) == static_cast<HRESULT>(D2DERR_RECREATE_TARGET) &&
+      RecreateFrameTarget()) {
+    FrameTarget->BindDC(SurfaceDC, &bound);
+    DrawFrameContent(tick);
+  }
+  // Any other failed frame still presents whatever reached the surface.
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   UpdateLayeredWindow(MainWindow, nullptr, nullptr, &size, SurfaceDC, &source, 0, &blend,

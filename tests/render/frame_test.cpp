@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/config.h"
 #include "render/drawing.h"
@@ -167,11 +169,150 @@ TEST_F(FramePixels, BackgroundIsTheLightInstallGradientAndPinkForTheUninstaller)
   EXPECT_GT(RedOf(uninstall), BlueOf(uninstall));
 }
 
-TEST(FrameTarget, RenderFrameDrawsNothingWithoutItsTarget) {
-  // The window's own target and surface are not there: no crash, nothing presented.
-  FrameTarget = nullptr;
+// The window's surface (a memory DC with a top-down DIB section) and its DC render target, as the
+// window has them; every EndDraw goes through a stand-in that can report a lost device.
+class WindowFrames : public testing::Test {
+ protected:
+  static constexpr uint32_t kUntouched = 0x12345678;
+  static int EndDraws;
+  static int LostToReport;
+  static uint32_t* Bits;
+  static size_t BitCount;
+
+  // The real EndDraw; while losses are to be reported the frame's pixels are wiped, as a lost
+  // device leaves the surface without the frame.
+  static HRESULT EndDrawLosing(ID2D1RenderTarget* target) {
+    ++EndDraws;
+    const HRESULT hr = target->EndDraw();
+    if (LostToReport == 0) return hr;
+    --LostToReport;
+    std::fill(Bits, Bits + BitCount, kUntouched);
+    return D2DERR_RECREATE_TARGET;
+  }
+
+  void SetUp() override {
+    StartGraphics();
+    SetupConfig.clear();
+    DeriveAppearanceValues();
+    UiState = 99;
+    LicenseOpen = false;
+    ShadowEnabled = false;
+    DpiScale = 1;
+    ContentWidth = 60;
+    ContentHeight = 40;
+    EndDraws = 0;
+    LostToReport = 0;
+    EndFrameDraw = EndDrawLosing;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = SurfacePixels(ContentWidth, 1);
+    info.bmiHeader.biHeight = -SurfacePixels(ContentHeight, 1);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc_ = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(bitmap_ && dc_ && bits);
+    old_ = SelectObject(dc_, bitmap_);
+    width_ = info.bmiHeader.biWidth;
+    Bits = static_cast<uint32_t*>(bits);
+    BitCount = static_cast<size_t>(width_) * -info.bmiHeader.biHeight;
+    std::fill(Bits, Bits + BitCount, kUntouched);
+    SurfaceDC = dc_;
+    ASSERT_TRUE(CreateFrameTarget());
+    CreateDrawingObjects(FrameTarget);
+  }
+  void TearDown() override {
+    EndFrameDraw = real_;
+    CreateDrawingObjects(nullptr);
+    if (FrameTarget) FrameTarget->Release();
+    FrameTarget = nullptr;
+    SurfaceDC = nullptr;
+    if (dc_) SelectObject(dc_, old_), DeleteDC(dc_);
+    if (bitmap_) DeleteObject(bitmap_);
+    UiState = 0;
+  }
+  // The surface pixel in the middle of the content.
+  uint32_t Middle() const { return Bits[(10 + 20) * static_cast<size_t>(width_) + 10 + 30]; }
+
+  HRESULT (*const real_)(ID2D1RenderTarget*) = EndFrameDraw;
+  HBITMAP bitmap_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  int width_ = 0;
+};
+int WindowFrames::EndDraws = 0;
+int WindowFrames::LostToReport = 0;
+uint32_t* WindowFrames::Bits = nullptr;
+size_t WindowFrames::BitCount = 0;
+
+TEST_F(WindowFrames, AFrameReachesTheSurface) {
   RenderFrame();
-  SUCCEED();
+  EXPECT_EQ(EndDraws, 1);
+  EXPECT_EQ(AlphaOf(Middle()), 255) << "the opaque background";
+}
+
+TEST_F(WindowFrames, RenderFrameDrawsNothingWithoutItsTargetOrSurface) {
+  OffscreenFrame other;
+  ASSERT_TRUE(OpenOffscreen(60, 40, 1, &other));  // Canvas is now another target
+  ID2D1DCRenderTarget* const target = FrameTarget;
+  const struct {
+    const char* what;
+    ID2D1DCRenderTarget* target;
+    HDC surface;
+    ID2D1RenderTarget* canvas;
+  } cases[] = {
+      {"no render target", nullptr, dc_, nullptr},
+      {"no surface", target, nullptr, target},
+      {"the drawing objects belong to another target", target, dc_, other.target},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameTarget = c.target;
+    SurfaceDC = c.surface;
+    Canvas = c.canvas;
+    FrameTick = 777;
+    RenderFrame();
+    EXPECT_EQ(EndDraws, 0) << "nothing drawn";
+    EXPECT_EQ(FrameTick, 777u);
+    EXPECT_EQ(Middle(), kUntouched) << "the surface as it was";
+  }
+  FrameTarget = target;
+  SurfaceDC = dc_;
+  CloseOffscreen(&other);
+}
+
+TEST_F(WindowFrames, ALostDeviceGetsANewTargetAndObjectsAndTheFrameIsDrawnAgain) {
+  // Held here so that the new objects cannot take the old addresses.
+  ID2D1DCRenderTarget* const oldTarget = FrameTarget;
+  ID2D1SolidColorBrush* const oldBrush = SharedBrush;
+  ID2D1Layer* const oldLayer = FrameClipLayer;
+  ASSERT_TRUE(oldTarget && oldBrush && oldLayer);
+  oldTarget->AddRef();
+  oldBrush->AddRef();
+  oldLayer->AddRef();
+  LostToReport = 1;
+  RenderFrame();
+  EXPECT_EQ(EndDraws, 2) << "the lost frame and the one drawn again";
+  EXPECT_NE(FrameTarget, oldTarget);
+  EXPECT_EQ(Canvas, FrameTarget);
+  EXPECT_NE(SharedBrush, oldBrush);
+  EXPECT_NE(FrameClipLayer, oldLayer);
+  EXPECT_NE(EffectLayer, nullptr);
+  EXPECT_EQ(AlphaOf(Middle()), 255) << "the frame drawn on the new target reached the surface";
+  EXPECT_EQ(oldBrush->Release(), 0u) << "the old objects are let go";
+  EXPECT_EQ(oldLayer->Release(), 0u);
+  EXPECT_EQ(oldTarget->Release(), 0u);
+
+  // A device lost again at once: one more try in this frame, the rest in the next one.
+  LostToReport = 2;
+  EndDraws = 0;
+  RenderFrame();
+  EXPECT_EQ(EndDraws, 2);
+  EXPECT_EQ(Middle(), kUntouched);
+  RenderFrame();
+  EXPECT_EQ(EndDraws, 3);
+  EXPECT_EQ(AlphaOf(Middle()), 255);
 }
 
 TEST(Primitives, ImageFitCentresTheScaledPicture) {
@@ -238,7 +379,7 @@ TEST(Primitives, MeasuredTextWidthGrowsWithTheTextAndIsZeroWhenEmpty) {
   CloseOffscreen(&frame);
 }
 
-TEST(Pictures, ResourcesDecodeToTheirPixelSizeAndSlidesFallBack) {
+TEST(Pictures, ResourcesDecodeToTheirPixelSize) {
   OffscreenFrame frame;
   ASSERT_TRUE(OpenOffscreen(420, 400, 1, &frame));
   ASSERT_NE(WelcomeImage, nullptr);
