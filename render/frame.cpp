@@ -9,6 +9,7 @@
 #include "render/license_page.h"
 #include "render/welcome_page.h"
 #include "ui/finish_page.h"
+#include "ui/hit_areas.h"
 #include "ui/main_window.h"
 #include "ui/options_panel_draw.h"
 #include "ui/progress_page.h"
@@ -78,7 +79,7 @@ void DrawBackdrop() {
     FillRadialGlow(0.88f * w, 0.82f * h, 0.42f * d, Rgb(255, 179, 194, 0.1f), 1.0f);
   }
   for (int i = 0; i < kBubbleCount; ++i) {
-    BubbleLook bubble = BubbleAt(i, FrameTick, w, h);
+    BubbleLook bubble = BubbleAt(i, FrameTick, WindowCreatedTick, w, h);
     SharedBrush->SetColor(
         WithAlpha(BubbleUsesSecondary(i) ? SecondaryColor : PrimaryColor, bubble.alpha));
     Canvas->FillEllipse(D2D1::Ellipse(bubble.centre, bubble.radius, bubble.radius), SharedBrush);

@@ -65,6 +65,7 @@ struct BubbleLook {
 constexpr int kBubbleCount = 8;
 // The bubble's envelope for a phase in [0, 1).
 float BubbleEnvelope(float phase);
-BubbleLook BubbleAt(int index, DWORD tick, float width, float height);
+// The bubbles' clock runs from `startTick` (the window's creation) to the frame's `tick`.
+BubbleLook BubbleAt(int index, DWORD tick, DWORD startTick, float width, float height);
 // Whether the bubble takes SecondaryColor rather than PrimaryColor.
 bool BubbleUsesSecondary(int index);

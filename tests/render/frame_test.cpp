@@ -68,7 +68,7 @@ TEST(Bubbles, RiseAndFadeOverTheirPeriod) {
   for (const auto& c : envelopes) EXPECT_NEAR(BubbleEnvelope(c.phase), c.envelope, 1e-4f) << c.phase;
 
   // Bubble 2 (30 %, 55 %, size 12, strength 0.28, period 16 s, offset 3 s) at tick 0.
-  BubbleLook look = BubbleAt(1, 0, 400, 300);
+  BubbleLook look = BubbleAt(1, 0, 0, 400, 300);
   EXPECT_NEAR(look.phase, 3.0f / 16, 1e-6f);
   EXPECT_NEAR(look.centre.x, 120, 1e-4f);
   EXPECT_NEAR(look.centre.y, 165 - 180 * 3.0f / 16, 1e-3f);
@@ -78,11 +78,38 @@ TEST(Bubbles, RiseAndFadeOverTheirPeriod) {
   EXPECT_FALSE(BubbleUsesSecondary(0));
 
   // One period later it is back where it was; a huge tick still gives a phase in [0, 1).
-  EXPECT_NEAR(BubbleAt(1, 16000, 400, 300).phase, look.phase, 1e-5f);
+  EXPECT_NEAR(BubbleAt(1, 16000, 0, 400, 300).phase, look.phase, 1e-5f);
   for (int i = 0; i < kBubbleCount; ++i) {
-    const float phase = BubbleAt(i, 0xFFFFFFF0u, 400, 300).phase;
+    const float phase = BubbleAt(i, 0xFFFFFFF0u, 0, 400, 300).phase;
     EXPECT_GE(phase, 0);
     EXPECT_LT(phase, 1);
+  }
+}
+
+TEST(Bubbles, MoveSmoothlyAfterLongUptimeAndAcrossTheWrap) {
+  // The clock is the time since the start tick, whatever the tick count's value.
+  const struct {
+    DWORD start;
+    const char* what;
+  } starts[] = {{0, "fresh start"},
+                {0xC0000000u, "after 37 days of uptime"},
+                {0xFFFFF000u, "4 s before the tick count wraps"}};
+  for (const auto& s : starts) {
+    for (DWORD elapsed : {0u, 5000u, 20000u}) {
+      for (int i = 0; i < kBubbleCount; ++i) {
+        EXPECT_NEAR(BubbleAt(i, s.start + elapsed, s.start, 400, 300).phase,
+                    BubbleAt(i, elapsed, 0, 400, 300).phase, 1e-6f)
+            << s.what << ", " << elapsed << " ms, bubble " << i;
+      }
+    }
+  }
+  // Over the wrap and late in the tick count, one 33 ms frame moves bubble 2 (16 s period) by
+  // 33 / 16000 of its rise: no frozen frames, no jumps.
+  for (DWORD tick : {0xFFFFFFF0u, 0xF0000000u}) {
+    const DWORD start = tick - 7000;
+    const float step = BubbleAt(1, tick + 33, start, 400, 300).phase -
+                       BubbleAt(1, tick, start, 400, 300).phase;
+    EXPECT_NEAR(step, 33.0f / 16000, 1e-6f) << tick;
   }
 }
 
