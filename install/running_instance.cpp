@@ -5,7 +5,7 @@
 
 #include "app/config.h"
 #include "install/install_dir_path.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 
 std::wstring MainProgramPath() {
   // The system reports image paths without doubled separators; a stored "D:\Apps\Lirvox\" must

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "render/drawing.h"
-#include "render/frame.h"
+#include "ui/frame.h"
 #include "render/gradient_button.h"
 
 namespace {

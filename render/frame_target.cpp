@@ -1,6 +1,6 @@
 #include "app/factories.h"
 #include "render/drawing.h"
-#include "render/frame.h"
+#include "ui/frame.h"
 
 namespace {
 

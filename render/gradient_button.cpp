@@ -6,8 +6,8 @@
 #include "app/factories.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
-#include "ui/ui_state.h"
+#include "ui/frame.h"
+#include "app/ui_state.h"
 
 namespace {
 

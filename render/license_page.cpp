@@ -6,11 +6,11 @@
 #include "app/factories.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
+#include "ui/frame.h"
 #include "render/gradient_button.h"
 #include "render/license_markup.h"
 #include "render/license_notes.h"
-#include "ui/ui_state.h"
+#include "app/ui_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <shlobj.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "ui/options_panel.h"
 
 std::wstring InstallDirForChosenFolder(const std::wstring& folder, const std::wstring& name) {

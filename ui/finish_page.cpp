@@ -6,11 +6,11 @@
 #include "app/config.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
+#include "ui/frame.h"
 #include "render/welcome_page.h"
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 #include "ui/install_progress.h"
-#include "ui/ui_state.h"
+#include "app/ui_state.h"
 
 ButtonShine UseNowShine;
 

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 #include "ui/main_window.h"
 #include "ui/options_panel.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
+#include "uninstall_ui/text_box.h"
+#include "app/ui_state.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "app/config.h"
 #include "install/install_dir_path.h"
-#include "install/install_state.h"
-#include "install/request_install.h"
+#include "app/install_state.h"
+#include "ui/request_install.h"
 #include "install/running_instance.h"
 #include "payload/release_manifest.h"
-#include "ui/hit_areas.h"
-#include "ui/notices.h"
+#include "app/hit_rects.h"
+#include "app/notices.h"
 #include "ui/options_panel.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <shellapi.h>
 
 #include "app/config.h"
-#include "render/frame.h"
-#include "ui/notices.h"
-#include "ui/ui_state.h"
+#include "ui/frame.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 
 DWORD DirFieldAttentionUntil = 0;
 CaretPlace DirFieldCaretPlace;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/caret_place.h"
+#include "app/caret_place.h"
 
 // While the frame's tick is below this, the directory field's border blinks.
 extern DWORD DirFieldAttentionUntil;

@@ -5,7 +5,7 @@
 #include "ui/dpi_change.h"
 #include "ui/exit_question.h"
 #include "ui/ime_caret.h"
-#include "ui/text_box.h"
+#include "uninstall_ui/text_box.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
@@ -14,18 +14,18 @@
 
 #include "app/config.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
-#include "install/request_install.h"
+#include "app/install_state.h"
+#include "ui/request_install.h"
 #include "install/running_instance.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
+#include "ui/frame.h"
+#include "app/hit_rects.h"
 #include "ui/hover.h"
 #include "ui/install_progress.h"
 #include "ui/install_request.h"
 #include "ui/main_window.h"
-#include "ui/notices.h"
+#include "app/notices.h"
 #include "ui/options_panel.h"
-#include "ui/ui_state.h"
+#include "app/ui_state.h"
 #include "ui/window_geometry.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"

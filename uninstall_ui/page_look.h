@@ -4,7 +4,7 @@
 #include <d2d1.h>
 
 #include "render/drawing.h"
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 
 inline D2D1_COLOR_F InkColour() { return Rgb(49, 46, 58); }
 inline D2D1_COLOR_F GreyTextColour() { return Rgb(136, 136, 136); }

@@ -8,9 +8,9 @@
 
 #include "app/config.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "install/registration.h"
-#include "install/request_install.h"
+#include "ui/request_install.h"
 #include "install/shortcuts.h"
 #include "payload/release_manifest.h"
 #include "tests/support/test_paths.h"

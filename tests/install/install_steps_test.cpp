@@ -9,7 +9,7 @@
 
 #include "app/config.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "install/shortcuts.h"
 #include "install/vst3_plugin.h"
 #include "tests/support/test_paths.h"

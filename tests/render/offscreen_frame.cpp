@@ -3,9 +3,9 @@
 #include "app/factories.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
+#include "ui/frame.h"
 #include "ui/main_window.h"
-#include "ui/ui_state.h"
+#include "app/ui_state.h"
 
 void StartGraphics() {
   static bool started = false;

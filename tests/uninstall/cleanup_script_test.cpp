@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "install/registration.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"

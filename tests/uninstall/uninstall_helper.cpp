@@ -19,9 +19,9 @@
 #include <string>
 
 #include "app/config.h"
-#include "install/install_state.h"
-#include "ui/notices.h"
-#include "ui/ui_state.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_start.h"

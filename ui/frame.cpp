@@ -1,4 +1,4 @@
-#include "render/frame.h"
+#include "ui/frame.h"
 
 #include <cmath>
 
@@ -9,11 +9,11 @@
 #include "render/license_page.h"
 #include "render/welcome_page.h"
 #include "ui/finish_page.h"
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 #include "ui/main_window.h"
 #include "ui/options_panel_draw.h"
 #include "ui/progress_page.h"
-#include "ui/ui_state.h"
+#include "app/ui_state.h"
 #include "uninstall_ui/uninstall_pages.h"
 
 ID2D1DCRenderTarget* FrameTarget = nullptr;

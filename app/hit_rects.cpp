@@ -1,4 +1,4 @@
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 
 HitRect CloseButtonRect;
 HitRect InstallButtonRect, AgreeCheckRect, LicenseLinkRect, CustomToggleRect;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/caret_place.h"
+#include "app/caret_place.h"
 
 // At most 100 UTF-16 code units; line breaks are single "\n".
 extern std::wstring FeedbackText;

@@ -1,10 +1,10 @@
-#include "ui/text_box.h"
+#include "uninstall_ui/text_box.h"
 
 #include <cstring>
 
-#include "ui/feedback_edit.h"
-#include "ui/feedback_layout.h"
-#include "ui/hit_areas.h"
+#include "uninstall_ui/feedback_edit.h"
+#include "uninstall_ui/feedback_layout.h"
+#include "app/hit_rects.h"
 
 std::wstring FeedbackText;
 int FeedbackCaret = 0;
