@@ -21,3 +21,7 @@ float LicenseGrabOffset = 0;
 bool MouseLeaveArmed = false;
 DWORD WindowCreatedTick = 0;
 bool LicenseAgreed = true;
+DWORD DirFieldAttentionUntil = 0;
+
+CaretPlace DirFieldCaretPlace;
+CaretPlace FeedbackCaretPlace;

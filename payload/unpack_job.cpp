@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/install_state.h"
+#include "app/window_messages.h"
 #include "payload/decrypt.h"
 #include "payload/unpack_archive.h"
-#include "ui/main_window.h"
 
 namespace {
 

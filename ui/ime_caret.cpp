@@ -5,10 +5,8 @@
 #include <cmath>
 
 #include "app/hit_rects.h"
-#include "ui/main_window.h"
-#include "ui/options_panel.h"
-#include "uninstall_ui/text_box.h"
 #include "app/ui_state.h"
+#include "render/canvas.h"
 
 namespace {
 

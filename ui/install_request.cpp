@@ -5,14 +5,14 @@
 #include <cwctype>
 
 #include "app/config.h"
-#include "install/install_dir_path.h"
+#include "app/hit_rects.h"
 #include "app/install_state.h"
-#include "ui/request_install.h"
+#include "app/notices.h"
+#include "install/install_dir_path.h"
 #include "install/running_instance.h"
 #include "payload/release_manifest.h"
-#include "app/hit_rects.h"
-#include "app/notices.h"
 #include "ui/options_panel.h"
+#include "ui/request_install.h"
 
 namespace {
 

@@ -4,14 +4,13 @@
 
 #include "app/config.h"
 #include "app/factories.h"
-#include "install/install_options.h"
+#include "app/hit_rects.h"
 #include "app/install_state.h"
+#include "app/ui_state.h"
+#include "install/install_options.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "ui/frame.h"
-#include "app/hit_rects.h"
-#include "ui/options_panel.h"
-#include "app/ui_state.h"
 
 namespace {
 

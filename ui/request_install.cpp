@@ -2,14 +2,14 @@
 
 #include <shlobj.h>
 
-#include "app/resources.h"
-#include "install/install_job.h"
 #include "app/install_state.h"
+#include "app/notices.h"
+#include "app/resources.h"
+#include "app/ui_state.h"
+#include "install/install_job.h"
 #include "payload/unpack_job.h"
 #include "ui/install_progress.h"
-#include "app/notices.h"
 #include "ui/options_panel.h"
-#include "app/ui_state.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "app/config.h"
 #include "app/install_state.h"
+#include "app/ui_state.h"
+#include "install/delete_tree.h"
 #include "install/registration.h"
 #include "install/shortcuts.h"
 #include "payload/release_manifest.h"
-#include "app/ui_state.h"
-#include "install/delete_tree.h"
 #include "uninstall/path_compare.h"
 
 std::vector<std::wstring> RemovalList;

@@ -2,10 +2,11 @@
 
 #include "app/hit_rects.h"
 #include "app/notices.h"
-#include "uninstall_ui/text_box.h"
 #include "app/ui_state.h"
 #include "uninstall/feedback_request.h"
 #include "uninstall/feedback_validation.h"
+#include "uninstall_ui/feedback_text.h"
+#include "uninstall_ui/text_box.h"
 
 namespace {
 

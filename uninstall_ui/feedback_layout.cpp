@@ -4,9 +4,9 @@
 
 #include "app/config.h"
 #include "app/factories.h"
-#include "render/drawing.h"
-#include "uninstall_ui/text_box.h"
 #include "app/ui_state.h"
+#include "render/drawing.h"
+#include "uninstall_ui/feedback_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/config.h"
-#include "ui/frame.h"
-#include "render/gradient_button.h"
 #include "app/hit_rects.h"
+#include "render/canvas.h"
+#include "render/gradient_button.h"
 #include "uninstall_ui/page_look.h"
 #include "uninstall_ui/uninstall_pages.h"
 

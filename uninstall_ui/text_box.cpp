@@ -2,16 +2,10 @@
 
 #include <cstring>
 
+#include "app/hit_rects.h"
 #include "uninstall_ui/feedback_edit.h"
 #include "uninstall_ui/feedback_layout.h"
-#include "app/hit_rects.h"
-
-std::wstring FeedbackText;
-int FeedbackCaret = 0;
-int FeedbackAnchor = 0;
-DWORD CaretBlinkStart = 0;
-std::wstring FeedbackError;
-CaretPlace FeedbackCaretPlace;
+#include "uninstall_ui/feedback_text.h"
 
 namespace {
 

@@ -1,21 +1,8 @@
-// The uninstaller's multi-line feedback text box: its buffer, keys, clipboard and mouse.
+// The uninstaller's multi-line feedback text box: keys, clipboard and mouse editing the text of
+// uninstall_ui/feedback_text.h.
 #pragma once
 
 #include <windows.h>
-
-#include <string>
-
-#include "app/caret_place.h"
-
-// At most 100 UTF-16 code units; line breaks are single "\n".
-extern std::wstring FeedbackText;
-extern int FeedbackCaret;   // active end of the selection, where the caret is drawn
-extern int FeedbackAnchor;  // fixed end of the selection
-extern DWORD CaretBlinkStart;
-// The validation message under the box; every key and character handled here empties it.
-extern std::wstring FeedbackError;
-// The caret in the last frame that drew the box.
-extern CaretPlace FeedbackCaretPlace;
 
 void DeleteFeedbackSelection();
 

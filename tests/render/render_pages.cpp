@@ -8,22 +8,21 @@
 #include <vector>
 
 #include "app/config.h"
-#include "install/install_options.h"
+#include "app/hit_rects.h"
 #include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
+#include "install/install_options.h"
 #include "render/drawing.h"
-#include "ui/frame.h"
 #include "render/welcome_page.h"
 #include "tests/render/offscreen_frame.h"
 #include "tests/support/test_paths.h"
 #include "ui/finish_page.h"
-#include "app/hit_rects.h"
+#include "ui/frame.h"
 #include "ui/install_progress.h"
-#include "app/notices.h"
-#include "ui/options_panel.h"
-#include "uninstall_ui/text_box.h"
-#include "app/ui_state.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
+#include "uninstall_ui/feedback_text.h"
 
 namespace {
 

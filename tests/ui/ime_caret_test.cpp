@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/hit_rects.h"
-#include "ui/options_panel.h"
-#include "uninstall_ui/text_box.h"
 #include "app/ui_state.h"
 
 namespace {

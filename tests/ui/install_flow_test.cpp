@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "app/config.h"
-#include "install/install_options.h"
 #include "app/install_state.h"
-#include "install/registration.h"
-#include "ui/request_install.h"
-#include "install/vst3_plugin.h"
-#include "ui/install_progress.h"
-#include "ui/main_window.h"
 #include "app/notices.h"
 #include "app/ui_state.h"
-#include "ui/window_proc.h"
+#include "app/window_messages.h"
+#include "install/install_options.h"
+#include "install/registration.h"
+#include "install/vst3_plugin.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
+#include "ui/install_progress.h"
+#include "ui/request_install.h"
+#include "ui/window_proc.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "app/config.h"
 #include "app/install_state.h"
+#include "app/ui_state.h"
 #include "install/registration.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
-#include "app/ui_state.h"
 #include "uninstall/cleanup_script.h"
 
 namespace {

@@ -10,12 +10,12 @@
 
 #include "app/config.h"
 #include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "install/registration.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "ui/main_window.h"
-#include "app/notices.h"
-#include "app/ui_state.h"
 #include "uninstall/path_compare.h"
 #include "uninstall/removal.h"
 
