@@ -11,12 +11,7 @@
 namespace {
 
 #ifdef ZV_PRODUCT_PROGRAM
-std::wstring ProductProgram() {
-  std::wstring path = L"Z:" + Widen(ZV_PRODUCT_PROGRAM);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+std::wstring ProductProgram() { return LinuxPathOnDriveZ(ZV_PRODUCT_PROGRAM); }
 #else
 std::wstring ProductProgram() { return {}; }
 #endif

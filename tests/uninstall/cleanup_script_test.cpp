@@ -120,12 +120,7 @@ TEST(CleanupScriptPath, NameFolderAndCommandLine) {
 }
 
 #ifdef ZV_UNINSTALL_HELPER
-std::wstring HelperProgram() {
-  std::wstring path = L"Z:" + Widen(ZV_UNINSTALL_HELPER);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+std::wstring HelperProgram() { return LinuxPathOnDriveZ(ZV_UNINSTALL_HELPER); }
 #else
 std::wstring HelperProgram() { return {}; }
 #endif

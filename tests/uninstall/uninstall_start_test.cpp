@@ -320,12 +320,7 @@ TEST_F(TamperedFixture, RefusesAndDeletesNothing) {
 }
 
 #ifdef ZV_UNINSTALL_HELPER
-std::wstring HelperProgram() {
-  std::wstring path = L"Z:" + Widen(ZV_UNINSTALL_HELPER);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+std::wstring HelperProgram() { return LinuxPathOnDriveZ(ZV_UNINSTALL_HELPER); }
 #else
 std::wstring HelperProgram() { return {}; }
 #endif
