@@ -4,10 +4,14 @@
 #include <tlhelp32.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "install/install_dir_path.h"
 
 std::wstring MainProgramPath() {
-  return InstallDir + L"\\" + ConfigGet(L"发布", L"main_exe", L"Lirvox.exe");
+  // The system reports image paths without doubled separators; a stored "D:\Apps\Lirvox\" must
+  // still match them.
+  return JoinInstallPath(WithoutTrailingSeparators(InstallDir),
+                         ConfigGet(L"发布", L"main_exe", L"Lirvox.exe"));
 }
 
 bool MainProgramLocked() {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// InstallDir + "\" + the configured main_exe, built afresh on every call.
+// InstallDir, trailing separators trimmed, + "\" + the configured main_exe, built afresh on
+// every call.
 std::wstring MainProgramPath();
 
 // True when the program file exists but cannot be opened for writing because a process uses it

@@ -4,7 +4,7 @@
 
 #include "app/build_settings.h"
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "payload/device_names.h"
 
 std::vector<ReleaseRecord> ReleaseManifest;
@@ -90,5 +90,14 @@ size_t LongestReleaseEntry() {
   size_t longest = 0;
   for (const std::wstring& entry : SplitReleaseList(ReleaseListText()))
     if (entry.size() > longest) longest = entry.size();
+  return longest;
+}
+
+size_t LongestReleaseFolder() {
+  size_t longest = 0;
+  for (const std::wstring& entry : SplitReleaseList(ReleaseListText())) {
+    const size_t last = entry.find_last_of(L"\\/");
+    if (last != std::wstring::npos && last > longest) longest = last;
+  }
   return longest;
 }

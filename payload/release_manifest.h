@@ -23,6 +23,9 @@ bool CheckReleaseManifest();
 
 // Length of the longest trimmed entry in UTF-16 code units; 0 when there is none.
 size_t LongestReleaseEntry();
+// Length of the longest folder part of an entry (the text before its last "\" or "/"); 0 when
+// every file lies at the top.
+size_t LongestReleaseFolder();
 
 // A relative path that stays below the folder it is joined to and names files there: not empty,
 // no ":", no leading separator, no empty, "." or ".." component ("\" and "/" both separate), and

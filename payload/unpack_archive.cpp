@@ -6,7 +6,7 @@
 #include <atomic>
 #include <vector>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "payload/archive_tables.h"
 #include "payload/folder_plan.h"
 #include "payload/setup_allocator.h"

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "app/window_messages.h"
 #include "payload/payload_cipher.h"
 #include "payload/unpack_archive.h"
-#include "ui/main_window.h"
 
 namespace {
 

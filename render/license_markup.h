@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 
 struct LicenseRun {
   std::wstring text;
@@ -45,6 +45,11 @@ constexpr float kLicenseItemGap = 20;
 // top and height, and appends each link to `links`. Returns the y below the last item.
 float LayoutLicenseItems(std::vector<LicenseItem>& items, float width,
                          std::vector<LicenseLink>& links);
+
+// IDWriteTextLayout::GetLineMetrics, replaceable so that tests can answer as the documentation
+// allows (E_NOT_SUFFICIENT_BUFFER with the line count only, the buffer left as it was).
+extern HRESULT (*GetLayoutLineMetrics)(IDWriteTextLayout* layout, DWRITE_LINE_METRICS* lines,
+                                       UINT32 capacity, UINT32* count);
 
 // UTF-16 length of the first line of `text` laid out with `format` in a box `width` wide, trailing
 // spaces and line breaks included; 0 when the layout fails.

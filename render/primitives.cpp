@@ -2,11 +2,11 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
-#include "ui/ui_state.h"
 
 D2D1_COLOR_F Rgb(int r, int g, int b, float a) {
   return D2D1::ColorF(r / 255.0f, g / 255.0f, b / 255.0f, a);
@@ -150,6 +150,25 @@ float MeasureTextWidth(IDWriteTextFormat* format, const std::wstring& text) {
     return 0;
   DWRITE_TEXT_METRICS metrics;
   if (FAILED(layout->GetMetrics(&metrics))) return 0;
+  return metrics.widthIncludingTrailingWhitespace;
+}
+
+IDWriteTextLayout* CreateSingleLineLayout(IDWriteTextFormat* format, const std::wstring& text) {
+  if (text.empty() || !format || !DWriteFactory) return nullptr;
+  IDWriteTextLayout* layout = nullptr;
+  if (FAILED(DWriteFactory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()),
+                                             format, ContentWidth + 200, 80, &layout)))
+    return nullptr;
+  if (FAILED(layout->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP))) {
+    layout->Release();
+    return nullptr;
+  }
+  return layout;
+}
+
+float TextLayoutWidth(IDWriteTextLayout* layout) {
+  DWRITE_TEXT_METRICS metrics;
+  if (!layout || FAILED(layout->GetMetrics(&metrics))) return 0;
   return metrics.widthIncludingTrailingWhitespace;
 }
 

@@ -10,6 +10,7 @@ enum class InstallRefusal {
   None,
   NoAgreement,
   MissingDrive,
+  DirectoryChangesMeaning,
   DirectoryNotCreatable,
   PathTooLong,
   ProductRunning,
@@ -18,9 +19,11 @@ enum class InstallRefusal {
 // What the checks ask of the system, each only when the checks before it passed (creating the
 // directory is a side effect).
 struct InstallProbes {
-  std::function<DWORD()> logicalDrives;                        // GetLogicalDrives
-  std::function<int(const std::wstring& dir)> createDirectory;  // SHCreateDirectoryExW result
+  std::function<DWORD()> logicalDrives;                              // GetLogicalDrives
+  std::function<std::wstring(const std::wstring& dir)> fullPath;      // GetFullPathNameW, or ""
+  std::function<int(const std::wstring& dir)> createDirectory;        // SHCreateDirectoryExW result
   std::function<size_t()> longestReleaseEntry;
+  std::function<size_t()> longestReleaseFolder;
   std::function<bool()> productRunning;
 };
 
@@ -29,8 +32,11 @@ wchar_t InstallDriveLetter(const std::wstring& dir);
 // Whether `letter` is A-Z and its bit is set in a GetLogicalDrives mask.
 bool DriveExists(wchar_t letter, DWORD drives);
 
-// The first refusal of an install request, in the order the user has to fix them.
-InstallRefusal CheckInstallRequest(bool agreed, const std::wstring& dir, const InstallProbes& probes);
+// The first refusal of an install request, in the order the user has to fix them. The directory
+// is brought into the system's own spelling before anything is created (NormalisedInstallDir);
+// from then on every check judges that form, which lands in *accepted when one is given.
+InstallRefusal CheckInstallRequest(bool agreed, const std::wstring& dir, const InstallProbes& probes,
+                                   std::wstring* accepted = nullptr);
 
 // The notice of a refusal; `name` is the configured product name.
 std::wstring RefusalText(InstallRefusal refusal, const std::wstring& dir, const std::wstring& name);

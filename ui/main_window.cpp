@@ -4,37 +4,33 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/install_state.h"
 #include "app/setup_mode.h"
-#include "install/install_state.h"
+#include "app/ui_state.h"
+#include "app/window_messages.h"
 #include "install/registration.h"
+#include "render/canvas.h"
 #include "render/drawing.h"
-#include "render/frame.h"
+#include "ui/frame.h"
 #include "ui/install_request.h"
 #include "ui/options_panel.h"
-#include "ui/ui_state.h"
 #include "ui/window_geometry.h"
-
-HWND MainWindow = nullptr;
-float DpiScale = 1.0f;
-HDC SurfaceDC = nullptr;
-HBITMAP SurfaceBitmap = nullptr;
-HBITMAP SurfaceOldBitmap = nullptr;
 
 namespace {
 
 using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 
-// The effective DPI of `monitor`, or 0. Shcore is used only when something already loaded it:
-// loading it here would change nothing about how this process is scaled.
+// The effective DPI of `monitor`, or 0 (Windows 7 has no Shcore, nothing else may load it first).
 UINT MonitorDpi(HMONITOR monitor) {
-  HMODULE shcore = GetModuleHandleW(L"Shcore.dll");
-  if (!shcore || !monitor) return 0;
+  if (!monitor) return 0;
+  HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!shcore) return 0;
   auto getDpi = reinterpret_cast<GetDpiForMonitorFn>(
       reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
-  if (!getDpi) return 0;
   UINT dpiX = 0, dpiY = 0;
-  if (FAILED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY))) return 0;
+  if (!getDpi || FAILED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY))) dpiX = 0;
+  FreeLibrary(shcore);
   return dpiX;
 }
 
@@ -53,15 +49,13 @@ void CreateSurface(HDC screen, PixelSize size) {
     SurfaceOldBitmap = static_cast<HBITMAP>(SelectObject(SurfaceDC, SurfaceBitmap));
 }
 
-bool CreateFrameTarget() {
-  if (!D2DFactory) return false;
-  const D2D1_RENDER_TARGET_PROPERTIES properties = D2D1::RenderTargetProperties(
-      D2D1_RENDER_TARGET_TYPE_DEFAULT,
-      D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-  ID2D1DCRenderTarget* target = nullptr;
-  if (FAILED(D2DFactory->CreateDCRenderTarget(&properties, &target))) return false;
-  FrameTarget = target;
-  return true;
+void ReleaseSurfaceObjects() {
+  if (!SurfaceDC) return;
+  if (SurfaceOldBitmap) SelectObject(SurfaceDC, SurfaceOldBitmap);
+  if (SurfaceBitmap) DeleteObject(SurfaceBitmap);
+  DeleteDC(SurfaceDC);
+  SurfaceDC = nullptr;
+  SurfaceBitmap = SurfaceOldBitmap = nullptr;
 }
 
 RECT WorkAreaOf(HMONITOR monitor) {
@@ -82,6 +76,17 @@ void EnterUninstallMode() {
 
 }  // namespace
 
+bool RebuildSurfaceForScale() {
+  ReleaseSurfaceObjects();
+  HDC screen = GetDC(nullptr);
+  CreateSurface(screen, SurfacePixelSize(WindowWidth, WindowHeight, DpiScale));
+  ReleaseDC(nullptr, screen);
+  // Pictures and the cached button shadow were made for the old pixel grid: a new target and
+  // new device objects throughout.
+  const bool target = RecreateFrameTarget();
+  return target && SurfaceDC && SurfaceBitmap;
+}
+
 std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name) {
   if (!root.empty() && root.back() == L'\\') root.pop_back();
   if (root.size() < 2) root = L"D:\\沃澜网络";
@@ -93,12 +98,13 @@ std::wstring RegisteredInstallLocation() {
   if (RegOpenKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
     return {};
   wchar_t value[260] = {};
-  // One character short of the buffer, so the text always ends in a zero.
-  DWORD size = sizeof(value) - sizeof(wchar_t);
-  RegQueryValueExW(key, L"InstallLocation", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
-                   &size);
+  DWORD size = sizeof(value);
+  // Only a string that fits counts: a number, bytes or a value cut short would name some
+  // other directory. The call ends the text in a zero.
+  const LSTATUS read =
+      RegGetValueW(key, nullptr, L"InstallLocation", RRF_RT_REG_SZ, nullptr, value, &size);
   RegCloseKey(key);
-  return value;
+  return read == ERROR_SUCCESS ? value : L"";
 }
 
 void CheckStartupDrive(HWND window) {

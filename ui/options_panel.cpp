@@ -3,11 +3,10 @@
 #include <shellapi.h>
 
 #include "app/config.h"
-#include "render/frame.h"
-#include "ui/notices.h"
-#include "ui/ui_state.h"
-
-DWORD DirFieldAttentionUntil = 0;
+#include "app/hit_rects.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
+#include "ui/frame.h"
 
 namespace {
 
@@ -46,8 +45,12 @@ std::wstring SupportLinkUrl() {
                    ConfigGet(L"文案", L"support_url", ConfigGet(L"基本信息", L"website", L"")));
 }
 
+HINSTANCE(WINAPI* OpenSupportAddress)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR,
+                                      INT) = ShellExecuteW;
+
 void OpenSupportLink(HWND window) {
   const std::wstring url = SupportLinkUrl();
   // A browser that does not start changes nothing here.
-  if (!url.empty()) ShellExecuteW(window, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (!url.empty())
+    OpenSupportAddress(window, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -5,9 +5,6 @@
 
 #include <string>
 
-// While the frame's tick is below this, the directory field's border blinks.
-extern DWORD DirFieldAttentionUntil;
-
 // Opens or closes the panel (content height +130 DIPs while open) and draws a frame at once;
 // nothing happens when it already is in that state. Opening makes the field blink for 1.1 s.
 void SetOptionsPanelOpen(HWND window, bool open);
@@ -25,3 +22,7 @@ std::wstring SupportLinkUrl();
 
 // Opens the support link in the browser; nothing when no address is configured.
 void OpenSupportLink(HWND window);
+
+// ShellExecuteW as the support link calls it, replaceable by tests.
+extern HINSTANCE(WINAPI* OpenSupportAddress)(HWND window, LPCWSTR verb, LPCWSTR file,
+                                             LPCWSTR parameters, LPCWSTR folder, INT show);

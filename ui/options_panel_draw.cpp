@@ -4,14 +4,13 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/ui_state.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
-#include "ui/options_panel.h"
-#include "ui/ui_state.h"
 
 namespace {
 
@@ -81,9 +80,16 @@ void DrawDirField(float w, float h) {
           : WithAlpha(PrimaryColor, 0.22f));
   Canvas->DrawRectangle(field, SharedBrush, 1);
 
-  const float tw = MeasureTextWidth(Text13, InstallDir);
+  // Measured and drawn on one line: a wrapped path would show the end of its first line, not
+  // its own end, and its further lines would fall below the field.
+  ComRef<IDWriteTextLayout> line(CreateSingleLineLayout(Text13, InstallDir));
+  const float tw = TextLayoutWidth(line.get());
   const float x = DirFieldTextLeft(w, tw);
-  DrawTextColored(InstallDir, Text13, D2D1::RectF(x, h + 41, x + tw + 2, h + 65), kDark);
+  DirFieldCaretPlace = {x + tw + 1, h + 40, h + 62, true};
+  if (line) {
+    SharedBrush->SetColor(kDark);
+    Canvas->DrawTextLayout(D2D1::Point2F(x, h + 41), line.get(), SharedBrush);
+  }
   if (DirFieldFocused && DirFieldCaretOn(FrameTick)) {
     SharedBrush->SetColor(PrimaryColor);
     Canvas->FillRectangle(D2D1::RectF(x + tw + 1, h + 40, x + tw + 2.5f, h + 62), SharedBrush);

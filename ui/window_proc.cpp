@@ -2,7 +2,10 @@
 
 #include "ui/browse_folder.h"
 #include "ui/dir_field.h"
-#include "ui/text_box.h"
+#include "ui/dpi_change.h"
+#include "ui/exit_question.h"
+#include "ui/ime_caret.h"
+#include "uninstall_ui/text_box.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
@@ -10,19 +13,20 @@
 #include <algorithm>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
+#include "app/window_messages.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
-#include "install/request_install.h"
 #include "install/running_instance.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
+#include "render/canvas.h"
+#include "ui/frame.h"
 #include "ui/hover.h"
 #include "ui/install_progress.h"
 #include "ui/install_request.h"
-#include "ui/main_window.h"
-#include "ui/notices.h"
 #include "ui/options_panel.h"
-#include "ui/ui_state.h"
+#include "ui/request_install.h"
 #include "ui/window_geometry.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"
@@ -32,6 +36,8 @@
 namespace {
 
 constexpr float kWheelStep = 40;
+// WM_GETDPISCALEDSIZE, sent from Windows 10 1703 on; the headers declare it for newer targets only.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 void Repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
@@ -130,10 +136,7 @@ void PressLicensePage(HWND window, POINT p) {
 }
 
 void PressCloseButton(HWND window) {
-  if (UiState == 1 &&
-      MessageBoxW(window, L"安装尚未完成，确定要退出吗？", L"退出安装",
-                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-    return;
+  if (UiState == 1 && !ConfirmExitDuringInstall(window)) return;
   DestroyWindow(window);
 }
 
@@ -280,7 +283,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PAINT:
       ValidateRect(window, nullptr);
       RenderFrame();
+      PlaceImeWindows(window, false);  // every caret move repaints
       return 0;
+    case WM_IME_STARTCOMPOSITION:
+      PlaceImeWindows(window, true);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_SETCURSOR:
       return OnSetCursor(window, wParam, lParam);
     case WM_NCHITTEST:
@@ -303,6 +310,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_TIMER:
       if (wParam == kInstallTimer) {
+        if (ExitQuestionOpen()) return 0;
         AdvanceInstallProgress(window);
         Repaint(window);
       } else if (wParam == kRemovalTimer) {
@@ -328,10 +336,18 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       MouseLeaveArmed = false;
       UpdateHover(window, POINT{-100, -100});
       return 0;
+    case WM_DPICHANGED:
+      ApplyDpiChange(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case kGetDpiScaledSize:
+      *reinterpret_cast<SIZE*>(lParam) = DpiScaledWindowSize(static_cast<UINT>(wParam));
+      return TRUE;
     case WM_PAYLOAD_READY:
+      if (DeferWhileAsking(message)) return 0;
       RequestInstall(window);
       return 0;
     case WM_PAYLOAD_FAILED:
+      if (DeferWhileAsking(message)) return 0;
       OnPayloadFailed(window);
       return 0;
     default:

@@ -1,15 +1,16 @@
 #include "uninstall/cleanup_script.h"
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "uninstall/uninstall_start.h"
 
 bool CleanupScriptStarted = false;
+unsigned CleanupScriptPasses = kCleanupPasses;
 
 namespace {
 
 constexpr wchar_t kHead[] =
     L"@echo off\r\nchcp 936 >nul\r\nsetlocal enabledelayedexpansion\r\n"
-    L"cd /d %SystemRoot%\\System32\r\nset RETRY=600\r\nset FAST=600\r\n:retry\r\n";
+    L"cd /d %SystemRoot%\\System32\r\n";
 constexpr wchar_t kTail[] =
     L"set /a RETRY-=1\r\nif !RETRY! LEQ 0 goto done\r\nif !FAST! GTR 0 (\r\n"
     L"  set /a FAST-=1\r\n  ping -n 1 127.0.0.1 >nul\r\n) else (\r\n"
@@ -39,10 +40,17 @@ bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
-std::wstring CleanupScriptText(const std::wstring& directory) {
+std::wstring CleanupScriptText(const std::wstring& directory, bool directoryIsLink,
+                              unsigned passes) {
   const std::wstring& d = directory;
-  return kHead + (L"del /f /q \"" + d + L"\\*\" 2>nul\r\n") + (L"rd \"" + d + L"\" 2>nul\r\n") +
-         (L"if not exist \"" + d + L"\\uninstall.exe\" goto done\r\n") + kTail;
+  const std::wstring count = std::to_wstring(passes);
+  const std::wstring gone = L"if not exist \"" + d + L"\\uninstall.exe\" ";
+  // rd removes a link even while what it points to still holds "uninstall.exe", so a link
+  // goes only once that file has gone; a real folder cannot go before anyway.
+  const std::wstring removeLine = (directoryIsLink ? gone : L"") + L"rd \"" + d + L"\" 2>nul\r\n";
+  return kHead + (L"set RETRY=" + count + L"\r\nset FAST=" + count + L"\r\n:retry\r\n") +
+         (L"del /f /q \"" + d + L"\\*\" 2>nul\r\n") + removeLine + gone + L"goto done\r\n" +
+         kTail;
 }
 
 bool ScriptCanName(const std::wstring& directory) {
@@ -56,15 +64,24 @@ std::wstring CleanupScriptName(DWORD processId) {
 bool CleanupScriptBytes(const std::wstring& text, std::string* bytes) {
   bytes->clear();
   if (text.empty()) return false;
+  // Encoded for code page 936 itself, whatever the user's ANSI code page is (on a system set
+  // to UTF-8 it is 65001): the script switches the console to 936 before it names the path.
+  // A character 936 cannot hold would become "?" or a look-alike and make the script name
+  // another path (and "?" is a wildcard to del).
   const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr,
-                                       nullptr);
-  if (size <= 0) return false;
+  BOOL usedDefault = FALSE;
+  const int size = WideCharToMultiByte(kScriptCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                                       nullptr, 0, nullptr, &usedDefault);
+  if (size <= 0 || usedDefault) return false;
   bytes->resize(size);
-  WideCharToMultiByte(CP_ACP, 0, text.data(), length, bytes->data(), size, nullptr, nullptr);
+  if (WideCharToMultiByte(kScriptCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                          bytes->data(), size, nullptr, &usedDefault) != size ||
+      usedDefault) {
+    bytes->clear();
+    return false;
+  }
 
-  // A character replaced by "?" or a best-fit look-alike would make the script name another
-  // path (and "?" is a wildcard to del).
+  // Read back as well: the script must name exactly the text it was made from.
   const int back = MultiByteToWideChar(kScriptCodePage, MB_ERR_INVALID_CHARS, bytes->data(),
                                        size, nullptr, 0);
   std::wstring reread(back > 0 ? back : 0, L'\0');
@@ -101,8 +118,7 @@ std::wstring CleanupCommandLine(const std::wstring& systemFolder, const std::wst
 void StartCleanupScript() {
   if (CleanupScriptStarted || InstallDir.empty() || !CheckInstallLocation(InstallDir)) return;
   CleanupScriptStarted = true;
-  // del and rd would follow a directory that is a link; cmd offers no way not to.
-  if (!ScriptCanName(InstallDir) || IsLink(InstallDir)) return;
+  if (!ScriptCanName(InstallDir)) return;
 
   // Without the system folder there is no full path for cmd.exe, and a bare name would be
   // looked up in the current folder first.
@@ -114,7 +130,11 @@ void StartCleanupScript() {
   if (folder.empty()) return;
   const std::wstring script = folder + CleanupScriptName(GetCurrentProcessId());
   std::string bytes;
-  if (!CleanupScriptBytes(CleanupScriptText(InstallDir), &bytes)) return;
+  // A directory that is a link holds this very uninstaller (the location check above), so
+  // its top-level files are ours to delete through it; the script never enters subfolders.
+  if (!CleanupScriptBytes(CleanupScriptText(InstallDir, IsLink(InstallDir), CleanupScriptPasses),
+                          &bytes))
+    return;
   if (!WriteNewFile(script, bytes)) return;
 
   std::wstring command = CleanupCommandLine(system, script);

@@ -3,13 +3,12 @@
 #include <shlobj.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "app/ui_state.h"
+#include "install/delete_tree.h"
 #include "install/registration.h"
 #include "install/shortcuts.h"
 #include "payload/release_manifest.h"
-#include "ui/ui_state.h"
-#include "uninstall/cleanup_script.h"
-#include "uninstall/delete_tree.h"
 #include "uninstall/path_compare.h"
 
 std::vector<std::wstring> RemovalList;
@@ -90,7 +89,6 @@ std::vector<std::wstring> EmptiedFolderCandidates(const std::vector<std::wstring
 }
 
 bool PathCrossesLink(const std::wstring& base, const std::wstring& relative, bool includeLast) {
-  if (IsLink(base)) return true;
   for (size_t end = relative.find_first_of(L"\\/"); end != std::wstring::npos;
        end = relative.find_first_of(L"\\/", end + 1))
     if (IsLink(base + L"\\" + relative.substr(0, end))) return true;
@@ -142,8 +140,7 @@ void RemovalStep(HWND window) {
 void FinishRemoval(HWND window) {
   KillTimer(window, kRemovalTimer);
 
-  // A data folder that is itself a link is removed as a link by DeleteTree; only the
-  // directory above it must not be one.
+  // A data folder that is itself a link is removed as a link by DeleteTree, never entered.
   for (const std::wstring& name : DataFolderNames())
     if (!PathCrossesLink(InstallDir, name, false)) DeleteTree(InstallDir + L"\\" + name);
 
@@ -153,11 +150,14 @@ void FinishRemoval(HWND window) {
       RemoveDirectoryW((InstallDir + L"\\" + folder).c_str());
 
   RegDeleteKeyW(HKEY_CURRENT_USER, UninstallKeyPath);  // a key with subkeys stays
+  // Removing a link would succeed at once and leave "uninstall.exe" where nothing names it:
+  // the cleanup script removes the link once that file is gone.
   if (!IsLink(InstallDir)) RemoveDirectoryW(InstallDir.c_str());  // fails while files remain
 
   RemovalProgress = 1.0f;
   UninstallPage = 4;
   DoneSince = GetTickCount();
+  // The script starts when the window goes (StartCleanupScript): its passes would otherwise
+  // run out while the user still reads the done page, and "uninstall.exe" would stay.
   CleanupPending = true;
-  StartCleanupScript();
 }

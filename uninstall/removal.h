@@ -12,7 +12,7 @@ extern std::vector<std::wstring> RemovalList;
 extern size_t RemovalPosition;      // next entry to delete
 extern float RemovalProgress;       // 0..1, read by the progress page
 extern DWORD DoneSince;             // tick at which the done page was entered
-extern bool CleanupPending;         // the removal finished; the cleanup script is due
+extern bool CleanupPending;         // the removal finished; the cleanup script is due at exit
 
 constexpr unsigned kRemovalBatch = 8;       // deletions per tick
 constexpr unsigned kRemovalPeriodMs = 30;
@@ -28,9 +28,10 @@ std::vector<std::wstring> DataFolderNames();
 // entries from the last to the first, within an entry the deepest folder first.
 std::vector<std::wstring> EmptiedFolderCandidates(const std::vector<std::wstring>& list);
 
-// Whether `base`, or any folder between it and the last component of `relative`, is a link
-// (junction or symbolic link); with `includeLast` the full path counts as well. Anything
-// reached through such a folder lies outside the installation directory.
+// Whether any folder between `base` and the last component of `relative` is a link (junction
+// or symbolic link); with `includeLast` the full path counts as well. Anything reached through
+// such a folder lies outside the installation directory. `base` itself is not looked at: the
+// location check has proved that InstallDir, link or not, holds the running uninstaller.
 bool PathCrossesLink(const std::wstring& base, const std::wstring& relative, bool includeLast);
 
 // Deletes the program and uninstaller shortcuts in `folder` (named after `name`) and the folder
@@ -41,5 +42,6 @@ void RemoveStartMenuFolder(const std::wstring& folder, const std::wstring& name)
 void BeginRemoval(HWND window);
 // One timer tick: up to kRemovalBatch files, then FinishRemoval once the list is done.
 void RemovalStep(HWND window);
-// Data folders, emptied folders, registry key, the directory, the done page, the script.
+// Data folders, emptied folders, registry key, the directory, the done page; the cleanup
+// script is then due (CleanupPending) and starts when the window is destroyed.
 void FinishRemoval(HWND window);

@@ -3,8 +3,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "install/install_state.h"
-#include "ui/notices.h"
+#include "app/install_state.h"
+#include "app/notices.h"
 #include "uninstall/path_compare.h"
 #include "uninstall/removal.h"
 
@@ -30,22 +30,27 @@ void Refuse(HWND window, const wchar_t* text) {
   InvalidateRect(window, nullptr, FALSE);
 }
 
-// Starts this executable again through the consent prompt; false when it did not start
-// (also when the user declined).
-bool RestartElevated() {
+// Starts this executable again through the consent prompt, owned by `window` so the prompt
+// comes to the front over it; false when it did not start (also when the user declined).
+bool RestartElevated(HWND window) {
   const std::wstring self = OwnExecutablePath();
   if (self.empty()) return false;
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOASYNC;
+  info.hwnd = window;
   info.lpVerb = L"runas";
   info.lpFile = self.c_str();
   info.lpParameters = L"/uninstall /elevated";
   info.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExW(&info) != FALSE;
+  return ElevatedStart(&info) != FALSE;
 }
 
 }  // namespace
+
+bool (*ElevationQuery)() = ProcessElevated;
+DeleteAccess (*DeleteAccessQuery)(const std::wstring& path) = TryDeleteAccess;
+BOOL(WINAPI* ElevatedStart)(SHELLEXECUTEINFOW* info) = ShellExecuteExW;
 
 bool InstallLocationMatches(const std::wstring& directory, const std::wstring& ownPath,
                             const std::function<bool(const std::wstring&)>& exists) {
@@ -79,15 +84,28 @@ std::vector<std::wstring> ProtectedFolders() {
 }
 
 UninstallVerdict JudgeUninstall(const std::wstring& directory, bool locationMatches,
-                                const std::vector<std::wstring>& folders, bool elevated) {
+                                const std::vector<std::wstring>& folders, bool elevated,
+                                DeleteAccess access) {
   if (!locationMatches) return UninstallVerdict::kUnverified;
   for (const std::wstring& folder : folders)
     if (!folder.empty() && SameIgnoringCase(directory, folder))
       return UninstallVerdict::kUnverified;
-  if (!elevated)
-    for (size_t i = 0; i < kAdminFolderCount && i < folders.size(); ++i)
-      if (AtOrBelowFolder(directory, folders[i])) return UninstallVerdict::kNeedsElevation;
+  if (elevated || access == DeleteAccess::kAllowed) return UninstallVerdict::kRemove;
+  if (access == DeleteAccess::kDenied) return UninstallVerdict::kNeedsElevation;
+  for (size_t i = 0; i < kAdminFolderCount && i < folders.size(); ++i)
+    if (AtOrBelowFolder(directory, folders[i])) return UninstallVerdict::kNeedsElevation;
   return UninstallVerdict::kRemove;
+}
+
+DeleteAccess TryDeleteAccess(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return DeleteAccess::kAllowed;
+  }
+  return GetLastError() == ERROR_ACCESS_DENIED ? DeleteAccess::kDenied : DeleteAccess::kUnknown;
 }
 
 bool ProcessElevated() {
@@ -109,15 +127,16 @@ std::wstring OwnExecutablePath() {
 }
 
 void StartUninstall(HWND window) {
-  const UninstallVerdict verdict = JudgeUninstall(InstallDir, CheckInstallLocation(InstallDir),
-                                                  ProtectedFolders(), ProcessElevated());
+  const UninstallVerdict verdict = JudgeUninstall(
+      InstallDir, CheckInstallLocation(InstallDir), ProtectedFolders(), ElevationQuery(),
+      DeleteAccessQuery(WithoutTrailingBackslashes(InstallDir) + L"\\uninstall.exe"));
   switch (verdict) {
     case UninstallVerdict::kUnverified:
       Refuse(window, kUnverifiedNotice);
       return;
     case UninstallVerdict::kNeedsElevation:
       // The elevated copy goes through the pages again and removes; this one removes nothing.
-      if (RestartElevated()) {
+      if (RestartElevated(window)) {
         DestroyWindow(window);
       } else {
         Refuse(window, kElevationNotice);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <string>
@@ -27,17 +28,39 @@ std::vector<std::wstring> ProtectedFolders();
 constexpr size_t kAdminFolderCount = 4;
 
 enum class UninstallVerdict {
-  kUnverified,     // not this uninstaller's directory, or a protected folder itself
-  kNeedsElevation,  // below an administrator's folder in a process that is not elevated
+  kUnverified,      // not this uninstaller's directory, or a protected folder itself
+  kNeedsElevation,  // this process may not delete there and is not elevated
   kRemove,
 };
 
-// The rules of StartUninstall with every fact passed in; `folders` as ProtectedFolders gives.
+// What opening a file for deletion answered.
+enum class DeleteAccess {
+  kAllowed,
+  kDenied,   // ERROR_ACCESS_DENIED
+  kUnknown,  // any other failure: the attempt tells nothing about rights
+};
+
+// The rules of StartUninstall with every fact passed in; `folders` as ProtectedFolders gives,
+// `access` as TryDeleteAccess answers for the directory's "uninstall.exe". Whether this process
+// may delete there decides whether elevation is needed (a standard user's own folder under
+// ProgramData needs none, and an elevation would run as another user without this user's
+// registration); only when the attempt tells nothing do the administrators' folders decide.
 UninstallVerdict JudgeUninstall(const std::wstring& directory, bool locationMatches,
-                                const std::vector<std::wstring>& folders, bool elevated);
+                                const std::vector<std::wstring>& folders, bool elevated,
+                                DeleteAccess access);
+
+// Opens `path` for deletion, every kind of sharing allowed (the running uninstaller holds its
+// own file open), and closes it at once. Nothing is deleted.
+DeleteAccess TryDeleteAccess(const std::wstring& path);
 
 // Whether this process's token is elevated; false when the token cannot be read.
 bool ProcessElevated();
+
+// The platform calls of the elevation road, replaceable by tests (every test process may run
+// elevated): the token question, the deletion attempt and the start through the consent prompt.
+extern bool (*ElevationQuery)();
+extern DeleteAccess (*DeleteAccessQuery)(const std::wstring& path);
+extern BOOL(WINAPI* ElevatedStart)(SHELLEXECUTEINFOW* info);
 
 // The own executable's full path, or empty when it does not fit 260 characters.
 std::wstring OwnExecutablePath();

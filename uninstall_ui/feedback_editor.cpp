@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "app/config.h"
-#include "render/frame.h"
+#include "app/hit_rects.h"
+#include "render/canvas.h"
 #include "render/gradient_button.h"
-#include "ui/feedback_edit.h"
-#include "ui/feedback_layout.h"
-#include "ui/hit_areas.h"
-#include "ui/text_box.h"
+#include "uninstall_ui/feedback_edit.h"
+#include "uninstall_ui/feedback_layout.h"
 #include "uninstall_ui/feedback_page.h"
+#include "uninstall_ui/feedback_text.h"
 #include "uninstall_ui/page_look.h"
 
 namespace {
@@ -54,20 +54,24 @@ void DrawSelection(const FeedbackLines& lines, int a, int b) {
   }
 }
 
-void DrawCaret(const FeedbackLines& lines) {
+// Where the caret stands in the laid-out lines; not placed when no line holds it.
+CaretPlace CaretPlaceIn(const FeedbackLines& lines) {
   for (const FeedbackLine& line : lines.entries) {
     if (FeedbackCaret < line.start || FeedbackCaret > line.start + line.length) continue;
     float x = 0, y = 0;
     DWRITE_HIT_TEST_METRICS m = {};
-    if (SUCCEEDED(line.layout->HitTestTextPosition(
-            static_cast<UINT32>(FeedbackCaret - line.start), FALSE, &x, &y, &m))) {
-      SharedBrush->SetColor(WithAlpha(PrimaryColor, 1));
-      Canvas->FillRectangle(D2D1::RectF(kTextLeft + x, line.top + y + 1, kTextLeft + x + 1.5f,
-                                        line.top + y + m.height - 1),
-                            SharedBrush);
-    }
-    return;
+    if (FAILED(line.layout->HitTestTextPosition(static_cast<UINT32>(FeedbackCaret - line.start),
+                                                FALSE, &x, &y, &m)))
+      return {};
+    return {kTextLeft + x, line.top + y + 1, line.top + y + m.height - 1, true};
   }
+  return {};
+}
+
+void DrawCaret(const CaretPlace& caret) {
+  if (!caret.placed) return;
+  SharedBrush->SetColor(WithAlpha(PrimaryColor, 1));
+  Canvas->FillRectangle(D2D1::RectF(caret.x, caret.top, caret.x + 1.5f, caret.bottom), SharedBrush);
 }
 
 void DrawBox(float w, float h) {
@@ -91,7 +95,9 @@ void DrawBox(float w, float h) {
     for (const FeedbackLine& line : lines.entries)
       Canvas->DrawTextLayout({kTextLeft, line.top}, line.layout, SharedBrush);
   }
-  if (FeedbackFocused && a == b && CaretBlinkOn(FrameTick, CaretBlinkStart)) DrawCaret(lines);
+  const CaretPlace caret = CaretPlaceIn(lines);
+  if (caret.placed) FeedbackCaretPlace = caret;
+  if (FeedbackFocused && a == b && CaretBlinkOn(FrameTick, CaretBlinkStart)) DrawCaret(caret);
 }
 
 void DrawError(float w, float h) {

@@ -10,7 +10,7 @@ import subprocess
 from . import PackError
 
 _TOOLCHAIN_KEYS = ("cxx", "windres", "source_dir", "entry_objects", "libraries", "link_options",
-                   "system_libs", "manifest")
+                   "release_link_options", "system_libs", "manifest")
 _HOST = re.compile(r"[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?")
 
 RT_MANIFEST = 24
@@ -82,9 +82,10 @@ def _tool(command, what, cwd=None):
 
 
 def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, settings_object: str,
-                     output: str):
+                     output: str, version_script: str = ""):
     """Links the program with `resources` ({(type, id): file in workdir}); type "RCDATA", "ICON"
-    or RT_MANIFEST. File names in the .rc are plain ASCII names inside workdir."""
+    or RT_MANIFEST. File names in the .rc are plain ASCII names inside workdir. `version_script`
+    (ASCII resource script text) goes last, so a LANGUAGE statement in it affects only itself."""
     lines = []
     for (kind, number), filename in sorted(resources.items(), key=lambda r: (str(r[0][0]), r[0][1])):
         if not re.fullmatch(r"[A-Za-z0-9_.-]+", filename):
@@ -92,13 +93,13 @@ def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, 
         lines.append(f'{number} {kind} "{filename}"')
     rc_file = os.path.join(workdir, name + ".rc")
     with open(rc_file, "w", encoding="ascii") as handle:
-        handle.write("\n".join(lines) + "\n")
+        handle.write("\n".join(lines) + "\n" + version_script)
     res_object = os.path.join(workdir, name + ".res.o")
     _tool([toolchain["windres"], "--input-format=rc", "--output-format=coff", "-i", name + ".rc",
            "-o", res_object], f"windres for the {name}", cwd=workdir)
 
     command = [toolchain["cxx"], "-municode", "-mwindows", *toolchain["link_options"],
-               *toolchain["entry_objects"],
+               *toolchain["release_link_options"], *toolchain["entry_objects"],
                settings_object, res_object, *toolchain["libraries"],
                *("-l" + lib for lib in toolchain["system_libs"]), "-o", output]
     _tool(command, f"linking the {name}")

@@ -6,7 +6,8 @@ export HOME="$(dirname "$ZV_PREFIX")/wine-home"
 export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-export LC_ALL=zh_CN.UTF-8
+# Chinese like the product's users' systems (ANSI code page 936) unless a test asks for another.
+export LC_ALL=${ZV_TEST_LOCALE:-zh_CN.UTF-8}
 unset WINEARCH
 
 # The pid of the wineserver of this prefix, if one runs (it works in a folder named after the

@@ -5,18 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 #ifdef ZV_PRODUCT_PROGRAM
-std::wstring ProductProgram() {
-  std::wstring path = L"Z:" + Widen(ZV_PRODUCT_PROGRAM);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+std::wstring ProductProgram() { return LinuxPathOnDriveZ(ZV_PRODUCT_PROGRAM); }
 #else
 std::wstring ProductProgram() { return {}; }
 #endif
@@ -101,10 +96,18 @@ TEST_F(RunningFixture, ProgramRunningFromInstallDir) {
   EXPECT_TRUE(MainProgramRunning());
 
   // The image path is compared without regard to case.
+  const std::wstring typed = InstallDir;
   std::wstring upper = InstallDir;
   CharUpperW(upper.data());
   InstallDir = upper;
   EXPECT_TRUE(MainProgramRunning());
+
+  // A directory stored with trailing separators still names the running image.
+  for (const wchar_t* tail : {L"\\", L"\\\\", L"/"}) {
+    InstallDir = typed + tail;
+    EXPECT_TRUE(MainProgramRunning()) << Narrow(InstallDir);
+    EXPECT_TRUE(MainProgramLocked()) << Narrow(InstallDir);
+  }
 }
 
 TEST_F(RunningFixture, CopyRunningElsewhereIsNotSeen) {

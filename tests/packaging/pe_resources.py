@@ -46,3 +46,63 @@ def read_resources(data: bytes):
             start = _rva_to_offset(sections, rva)
             resources[(kind, name)] = data[start:start + size]
     return resources
+
+
+def read_res_file(data: bytes):
+    """{(type, name): (language, bytes)} of a compiled resource file (.res); integer ids only, as
+    the packaging tool writes them."""
+    resources, offset = {}, 0
+    while offset + 32 <= len(data):
+        size, header_size = struct.unpack_from("<II", data, offset)
+        kind_marker, kind, name_marker, name = struct.unpack_from("<HHHH", data, offset + 8)
+        if kind_marker != 0xFFFF or name_marker != 0xFFFF:
+            raise ValueError("named resource in a .res file")
+        language = struct.unpack_from("<H", data, offset + 16 + 6)[0]
+        start = offset + header_size
+        if size or kind:  # the file starts with an empty entry that is no resource
+            resources[(kind, name)] = (language, data[start:start + size])
+        offset = (start + size + 3) & ~3
+    return resources
+
+
+def read_version_info(data: bytes):
+    """A VS_VERSIONINFO resource: (file version, product version, {block: {key: text}},
+    [(language, code page)], (file OS, file type)); versions as four-number tuples."""
+    def node(offset):
+        # wLength, wValueLength, wType, then the zero-terminated UTF-16 key, the value and the
+        # children, each starting on a 32-bit boundary.
+        length, value_length, kind = struct.unpack_from("<HHH", data, offset)
+        end = offset + 6
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        key = data[offset + 6:end].decode("utf-16-le")
+        value = (end + 2 + 3) & ~3
+        value_bytes = value_length * 2 if kind == 1 else value_length
+        children = (value + value_bytes + 3) & ~3
+        return key, data[value:value + value_bytes], children, offset + length
+
+    def walk(offset, stop):
+        while offset < stop:
+            item = node(offset)
+            yield item
+            offset = (item[3] + 3) & ~3
+
+    key, fixed, children, stop = node(0)
+    if key != "VS_VERSION_INFO" or struct.unpack_from("<I", fixed)[0] != 0xFEEF04BD:
+        raise ValueError("not a version resource")
+    file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<4I", fixed, 8)
+    file_os, file_type = struct.unpack_from("<II", fixed, 32)
+
+    def split(high, low):
+        return (high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF)
+
+    tables, translations = {}, []
+    for name, _, inner, end in walk(children, stop):
+        for block, value, leaves, block_end in walk(inner, end):
+            if name == "StringFileInfo":
+                tables[block] = {k: v.decode("utf-16-le", "surrogatepass").rstrip("\0")
+                                 for k, v, _, _ in walk(leaves, block_end)}
+            elif name == "VarFileInfo" and block == "Translation":
+                translations += [struct.unpack_from("<HH", value, i) for i in range(0, len(value), 4)]
+    return (split(file_ms, file_ls), split(product_ms, product_ls), tables, translations,
+            (file_os, file_type))

@@ -1,5 +1,5 @@
 // Looks at the sample installer from Windows: the exact resources it and its embedded uninstaller
-// carry, and what is in them.
+// carry, and what is in them, including the version information Explorer's file properties show.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/config.h"
 #include "tests/support/test_paths.h"
@@ -58,27 +59,30 @@ const std::wstring kRcdata = ResourceName(RT_RCDATA);
 const std::wstring kGroupIcon = ResourceName(RT_GROUP_ICON);
 const std::wstring kIcon = ResourceName(RT_ICON);
 const std::wstring kManifest = ResourceName(RT_MANIFEST);
+const std::wstring kVersion = ResourceName(RT_VERSION);
 
 class SampleInstaller : public testing::Test {
  protected:
   void SetUp() override {
-    installer_ = LoadImageFile(BuildPath(L"sample\\LirvoxSetup.exe"));
+    installer_ = LoadImageFile(installer_path_);
     ASSERT_TRUE(installer_) << "build the sample_installer target first; error " << GetLastError();
     std::string uninstaller = ResourceBytes(installer_.get(), 6);
     ASSERT_FALSE(uninstaller.empty());
-    std::wstring path = ScratchDir() + L"\\uninstall.exe";
-    ASSERT_TRUE(WriteBytes(path, uninstaller));
-    uninstaller_ = LoadImageFile(path);
+    uninstaller_path_ = ScratchDir() + L"\\uninstall.exe";
+    ASSERT_TRUE(WriteBytes(uninstaller_path_, uninstaller));
+    uninstaller_ = LoadImageFile(uninstaller_path_);
     ASSERT_TRUE(uninstaller_) << GetLastError();
   }
 
-  // Both programs: icon group 3 with its icons, the manifest, and the four common resources.
+  // Both programs: icon group 3 with its icons, the manifest, the version information and the
+  // four common resources.
   void ExpectCommonResources(HMODULE module, const std::set<std::wstring>& rcdata) {
     ResourceSet set = Resources(module);
-    EXPECT_EQ(set.size(), 4u);  // RCDATA, GROUP_ICON, ICON, MANIFEST and nothing else
+    EXPECT_EQ(set.size(), 5u);  // RCDATA, GROUP_ICON, ICON, MANIFEST, VERSION and nothing else
     EXPECT_EQ(set[kRcdata], rcdata);
     EXPECT_EQ(set[kGroupIcon], std::set<std::wstring>{L"#3"});
     EXPECT_EQ(set[kManifest], std::set<std::wstring>{L"#1"});
+    EXPECT_EQ(set[kVersion], std::set<std::wstring>{L"#1"});
 
     // Every icon that the group names exists.
     std::string group = ResourceBytes(module, 3, RT_GROUP_ICON);
@@ -93,8 +97,36 @@ class SampleInstaller : public testing::Test {
     }
   }
 
+  const std::wstring installer_path_ = BuildPath(L"sample\\LirvoxSetup.exe");
+  std::wstring uninstaller_path_;
   Module installer_;
   Module uninstaller_;
+};
+
+// The version information of a file as the shell reads it.
+struct FileVersion {
+  std::vector<char> block;
+
+  explicit FileVersion(const std::wstring& path) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return;
+    block.resize(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) block.clear();
+  }
+
+  const void* Query(const std::wstring& path, UINT* length) const {
+    void* value = nullptr;
+    *length = 0;
+    if (block.empty() || !VerQueryValueW(block.data(), path.c_str(), &value, length)) return nullptr;
+    return value;
+  }
+
+  std::wstring String(const std::wstring& key) const {
+    UINT length = 0;
+    auto* text = static_cast<const wchar_t*>(Query(L"\\StringFileInfo\\080404b0\\" + key, &length));
+    return text ? std::wstring(text) : L"<missing>";
+  }
 };
 
 TEST_F(SampleInstaller, InstallerCarriesExactlyItsResources) {
@@ -105,6 +137,53 @@ TEST_F(SampleInstaller, UninstallerIsTheProgramWithoutPayloadAndItself) {
   ExpectCommonResources(uninstaller_.get(), {L"#101", L"#102", L"#103", L"#104"});
   for (int id : {101, 102, 103, 104})
     EXPECT_EQ(ResourceBytes(uninstaller_.get(), id), ResourceBytes(installer_.get(), id)) << id;
+}
+
+TEST_F(SampleInstaller, BothDescribeThemselvesInChinese) {
+  std::wstring config = Widen(ReadBytes(SourcePath(L"examples\\sample\\config.txt")));
+  const std::wstring name = ConfigLookup(config, L"基本信息", L"name", L"");
+  ASSERT_EQ(ConfigLookup(config, L"基本信息", L"version", L""), L"5.51");
+  struct Case {
+    const std::wstring& path;
+    HMODULE module;
+    std::wstring description, filename;
+  } cases[] = {
+      {installer_path_, installer_.get(), name + L" 安装程序", L"LirvoxSetup.exe"},
+      {uninstaller_path_, uninstaller_.get(), name + L" 卸载程序", L"uninstall.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filename);
+    EXPECT_TRUE(FindResourceExW(c.module, RT_VERSION, MAKEINTRESOURCEW(1),
+                                MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)));
+    FileVersion version(c.path);
+    ASSERT_FALSE(version.block.empty()) << GetLastError();
+
+    UINT length = 0;
+    auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(version.Query(L"\\", &length));
+    ASSERT_TRUE(fixed);
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(51, 5));
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(51, 5));
+    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+    auto* translation = static_cast<const WORD*>(version.Query(L"\\VarFileInfo\\Translation", &length));
+    ASSERT_TRUE(translation);
+    ASSERT_EQ(length, 4u);
+    EXPECT_EQ(translation[0], 0x0804);
+    EXPECT_EQ(translation[1], 1200);
+
+    EXPECT_EQ(version.String(L"CompanyName"), ConfigLookup(config, L"基本信息", L"publisher", L""));
+    EXPECT_EQ(version.String(L"ProductName"), name);
+    EXPECT_EQ(version.String(L"FileVersion"), L"5.51");
+    EXPECT_EQ(version.String(L"ProductVersion"), L"5.51");
+    EXPECT_EQ(version.String(L"FileDescription"), c.description);
+    EXPECT_EQ(version.String(L"OriginalFilename"), c.filename);
+    EXPECT_EQ(version.String(L"InternalName"), c.filename.substr(0, c.filename.size() - 4));
+  }
 }
 
 TEST_F(SampleInstaller, PayloadIsIvAndWholeCipherBlocks) {
@@ -149,6 +228,33 @@ TEST_F(SampleInstaller, ManifestAsksForNoElevation) {
     std::string manifest = ResourceBytes(module, 1, RT_MANIFEST);
     EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
     EXPECT_EQ(manifest.find("requireAdministrator"), std::string::npos);
+  }
+}
+
+// Systems without SetProcessDpiAwarenessContext learn the per-monitor awareness only from here;
+// each element counts only inside its own namespace.
+TEST_F(SampleInstaller, ManifestDeclaresPerMonitorAwareness) {
+  const char* const elements[] = {
+      "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">",
+      "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
+      "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+      "PerMonitorV2, PerMonitor</dpiAwareness>",
+  };
+  for (HMODULE module : {installer_.get(), uninstaller_.get()}) {
+    std::string manifest = ResourceBytes(module, 1, RT_MANIFEST);
+    const size_t settings = manifest.find("<windowsSettings>");
+    const size_t end = manifest.find("</windowsSettings>");
+    ASSERT_NE(settings, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(manifest.find(elements[0]), settings) << "windowsSettings inside asm.v3 application";
+    for (const char* element : {elements[1], elements[2]}) {
+      const size_t at = manifest.find(element);
+      EXPECT_NE(at, std::string::npos) << element;
+      if (at != std::string::npos) {
+        EXPECT_GT(at, settings) << element;
+        EXPECT_LT(at, end) << element;
+      }
+    }
   }
 }
 

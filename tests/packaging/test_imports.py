@@ -12,7 +12,7 @@ from pe_resources import read_resources  # noqa: E402
 
 SYSTEM_DLLS = {"kernel32", "user32", "gdi32", "advapi32", "shell32", "shlwapi", "ole32", "oleaut32",
                "comctl32", "comdlg32", "d2d1", "dwrite", "windowscodecs", "bcrypt", "winhttp",
-               "version", "ntdll", "uxtheme", "dwmapi", "msvcrt"}
+               "version", "ntdll", "uxtheme", "dwmapi", "msvcrt", "imm32"}
 
 
 def imported_dlls(path):

@@ -17,11 +17,11 @@ sys.path.insert(0, HERE)
 from cryptography.hazmat.primitives import padding  # noqa: E402
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes  # noqa: E402
 
-from pe_resources import read_resources  # noqa: E402
+from pe_resources import read_resources, read_version_info  # noqa: E402
 from zvpacklib import PackError, build, config_text, key as payload_key, payload, release  # noqa: E402
 
 KEY = b"Fx7#kQ2v!Lm9@wR4_zT6&pN1*bH8%sJ3"
-RCDATA, GROUP_ICON = 10, 14
+RCDATA, GROUP_ICON, VERSION = 10, 14, 16
 
 
 def config_with_files(files_value, extra=""):
@@ -59,7 +59,7 @@ class Fixture:
         return path
 
     def run(self, config, *extra, env=None, prefix=()):
-        environment = {k: v for k, v in os.environ.items() if k != "ZV_PAYLOAD_KEY"}
+        environment = {k: v for k, v in os.environ.items() if k not in ("ZV_PAYLOAD_KEY", "ZV_SIGN_PASSWORD")}
         environment["TMPDIR"] = self.tmp
         environment.update(env or {})
         command = [*prefix, "/usr/bin/python3", ZVPACK, "--release", self.release, "--config", config,
@@ -476,9 +476,40 @@ class BuildTest(unittest.TestCase):
 
     def test_uninstaller_is_the_installer_without_payload(self):
         uninstaller = read_resources(self.resources[(RCDATA, 6)])
-        expected = {k: v for k, v in self.resources.items() if k not in ((RCDATA, 6), (RCDATA, 200))}
-        self.assertEqual(uninstaller, expected)
+        # The version resources differ on purpose: each describes its own file.
+        left_out = ((RCDATA, 6), (RCDATA, 200), (VERSION, 1))
+        expected = {k: v for k, v in self.resources.items() if k not in left_out}
+        self.assertEqual({k: v for k, v in uninstaller.items() if k != (VERSION, 1)}, expected)
         self.assertIn(KEY, self.resources[(RCDATA, 6)])
+
+    def test_both_executables_describe_themselves(self):
+        # No publisher in the configuration: the registration's fall-back.
+        expected = {
+            "installer": ({"FileDescription": "Lirvox 安装程序", "InternalName": "Setup",
+                           "OriginalFilename": "Setup.exe"}, self.resources),
+            "uninstaller": ({"FileDescription": "Lirvox 卸载程序", "InternalName": "uninstall",
+                             "OriginalFilename": "uninstall.exe"},
+                            read_resources(self.resources[(RCDATA, 6)])),
+        }
+        for role, (own, resources) in expected.items():
+            with self.subTest(role):
+                file_version, product_version, tables, translations, kind = \
+                    read_version_info(resources[(VERSION, 1)])
+                self.assertEqual((file_version, product_version), ((5, 51, 0, 0), (5, 51, 0, 0)))
+                self.assertEqual(translations, [(0x0804, 1200)])
+                self.assertEqual(kind, (0x40004, 1))  # VOS_NT_WINDOWS32, VFT_APP
+                self.assertEqual(tables, {"080404b0": {
+                    "CompanyName": "沃澜科技公司", "FileVersion": "5.51", "ProductName": "Lirvox",
+                    "ProductVersion": "5.51", **own}})
+
+    def test_release_link_leaves_no_symbols(self):
+        for label, image in (("installer", self.installer), ("uninstaller", self.resources[(RCDATA, 6)])):
+            with self.subTest(label):
+                pe = int.from_bytes(image[0x3C:0x40], "little")
+                symbols, count = int.from_bytes(image[pe + 12:pe + 16], "little"), \
+                    int.from_bytes(image[pe + 16:pe + 20], "little")
+                self.assertEqual((symbols, count), (0, 0))
+                self.assertNotIn(b".debug_", image)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -68,6 +68,16 @@ TEST(ReleaseList, LongestEntry) {
   EXPECT_EQ(LongestReleaseEntry(), 0u);
   SetupConfig.clear();
   EXPECT_EQ(LongestReleaseEntry(), 0u);
+}
+
+TEST(ReleaseList, LongestFolder) {
+  SetupConfig = L"\uFEFF[发布]\r\nfiles= top.exe , DSP\\models\\pitch-small.bin ,"
+                L"ZV VST/Lirvox.vst3/Contents/x86_64-win/Lirvox.vst3\t, a\\b\r\n";
+  EXPECT_EQ(LongestReleaseFolder(), std::wstring(L"ZV VST/Lirvox.vst3/Contents/x86_64-win").size());
+  SetupConfig = L"\uFEFF[发布]\r\nfiles=a.exe, b.dll\r\n";
+  EXPECT_EQ(LongestReleaseFolder(), 0u) << "every file at the top";
+  SetupConfig.clear();
+  EXPECT_EQ(LongestReleaseFolder(), 0u);
 }
 
 struct ManifestFixture : testing::Test {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "payload/folder_plan.h"
 #include "payload/unpack_archive.h"
 #include "tests/payload/unpack_fixtures.h"

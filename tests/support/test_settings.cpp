@@ -7,4 +7,7 @@ extern const unsigned char PayloadKey[32] = {'z', 'v', '-', 't', 'e', 's', 't', 
                                              '-', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
                                              'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
 extern const unsigned ReleaseFileCount = 18;
-extern const wchar_t ApiHost[] = L"";
+#ifndef ZV_TEST_API_HOST
+#define ZV_TEST_API_HOST L""  // no feedback request leaves a test program
+#endif
+extern const wchar_t ApiHost[] = ZV_TEST_API_HOST;

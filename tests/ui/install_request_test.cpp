@@ -16,15 +16,27 @@ constexpr DWORD kDrivesCD = 1u << 2 | 1u << 3;
 struct FakeMachine {
   DWORD drives = kDrivesCD;
   int createResult = ERROR_SUCCESS;
+  std::wstring full;  // GetFullPathNameW's answer; the directory itself when empty
   size_t longest = 9;
+  size_t folder = 0;  // every release file at the top
   bool running = false;
   std::wstring asked;
+  std::wstring created;
 
   InstallProbes Probes() {
     InstallProbes p;
     p.logicalDrives = [this] { asked += L'd'; return drives; };
-    p.createDirectory = [this](const std::wstring&) { asked += L'c'; return createResult; };
+    p.fullPath = [this](const std::wstring& dir) {
+      asked += L'f';
+      return full.empty() ? dir : full;
+    };
+    p.createDirectory = [this](const std::wstring& dir) {
+      asked += L'c';
+      created = dir;
+      return createResult;
+    };
     p.longestReleaseEntry = [this] { asked += L'l'; return longest; };
+    p.longestReleaseFolder = [this] { asked += L'o'; return folder; };
     p.productRunning = [this] { asked += L'r'; return running; };
     return p;
   }
@@ -55,26 +67,37 @@ TEST(InstallRequest, RefusalsInTheOrderTheUserFixesThem) {
       {"empty directory counts as D:", true, L"", [](FakeMachine& m) { m.drives = 1u << 2; },
        InstallRefusal::MissingDrive, L"电脑没有D盘请修改", L"d"},
       {"Z: is the last letter", true, L"Z:\\x", [](FakeMachine& m) { m.drives = 1u << 25; },
-       InstallRefusal::None, L"", L"dclr"},
-      {"new directory", true, dir, [](FakeMachine&) {}, InstallRefusal::None, L"", L"dclr"},
+       InstallRefusal::None, L"", L"dfclor"},
+      {"new directory", true, dir, [](FakeMachine&) {}, InstallRefusal::None, L"", L"dfclor"},
       {"existing directory (183)", true, dir,
        [](FakeMachine& m) { m.createResult = ERROR_ALREADY_EXISTS; }, InstallRefusal::None, L"",
-       L"dclr"},
+       L"dfclor"},
       {"existing directory (80)", true, dir,
        [](FakeMachine& m) { m.createResult = ERROR_FILE_EXISTS; }, InstallRefusal::None, L"",
-       L"dclr"},
+       L"dfclor"},
       {"directory not creatable", true, dir,
        [](FakeMachine& m) { m.createResult = ERROR_PATH_NOT_FOUND; },
-       InstallRefusal::DirectoryNotCreatable, L"无法创建安装目录，请修改", L"dc"},
+       InstallRefusal::DirectoryNotCreatable, L"无法创建安装目录，请修改", L"dfc"},
       {"250 + 1 + 9 = 260", true, L"D:\\" + std::wstring(247, L'a'), [](FakeMachine&) {},
-       InstallRefusal::PathTooLong, L"安装路径过长，请改选更短的目录", L"dcl"},
+       InstallRefusal::PathTooLong, L"安装路径过长，请改选更短的目录", L"dfcl"},
       {"249 + 1 + 9 = 259", true, L"D:\\" + std::wstring(246, L'a'), [](FakeMachine&) {},
-       InstallRefusal::None, L"", L"dclr"},
+       InstallRefusal::None, L"", L"dfclor"},
       {"short directory, long release entry", true, dir,
        [](FakeMachine& m) { m.longest = 260 - 1 - 14; }, InstallRefusal::PathTooLong,
-       L"安装路径过长，请改选更短的目录", L"dcl"},
+       L"安装路径过长，请改选更短的目录", L"dfcl"},
       {"product running", true, dir, [](FakeMachine& m) { m.running = true; },
-       InstallRefusal::ProductRunning, L"Lirvox正在运行，请先关闭后再安装", L"dclr"},
+       InstallRefusal::ProductRunning, L"Lirvox正在运行，请先关闭后再安装", L"dfclor"},
+      {"a spelling that changes the folder", true, L"D:\\Games\\..\\Lirvox",
+       [](FakeMachine& m) { m.full = L"D:\\Lirvox"; }, InstallRefusal::DirectoryChangesMeaning,
+       L"无法创建安装目录，请修改", L"df"},
+      {"a device name", true, L"D:\\Games\\CON", [](FakeMachine& m) { m.full = L"\\\\.\\CON"; },
+       InstallRefusal::DirectoryChangesMeaning, L"无法创建安装目录，请修改", L"df"},
+      // SHCreateDirectoryExW takes 247 characters and its terminating zero.
+      {"deepest folder of 230 + 1 + 17 = 248", true, L"D:\\" + std::wstring(227, L'a'),
+       [](FakeMachine& m) { m.folder = 17; }, InstallRefusal::PathTooLong,
+       L"安装路径过长，请改选更短的目录", L"dfclo"},
+      {"deepest folder of 230 + 1 + 16 = 247", true, L"D:\\" + std::wstring(227, L'a'),
+       [](FakeMachine& m) { m.folder = 16; }, InstallRefusal::None, L"", L"dfclor"},
   };
   for (const Case& c : cases) {
     FakeMachine machine;
@@ -86,9 +109,30 @@ TEST(InstallRequest, RefusalsInTheOrderTheUserFixesThem) {
   }
 }
 
+// The spelling the system resolves the directory to is the one created, judged and handed back.
+TEST(InstallRequest, TheSystemsSpellingIsCreatedAndJudged) {
+  FakeMachine machine;
+  machine.full = L"D:\\Games\\Lirvox\\";
+  machine.longest = 260 - 1 - 17;  // too long for the typed 17 characters, not for the 14
+  std::wstring accepted;
+  EXPECT_EQ(CheckInstallRequest(true, L"D:/Games//Lirvox/", machine.Probes(), &accepted),
+            InstallRefusal::None);
+  EXPECT_EQ(machine.created, L"D:\\Games\\Lirvox");
+  EXPECT_EQ(accepted, L"D:\\Games\\Lirvox");
+
+  FakeMachine refusing;
+  refusing.full = L"C:\\work\\Lirvox";
+  accepted.clear();
+  EXPECT_EQ(CheckInstallRequest(true, L"D:Lirvox", refusing.Probes(), &accepted),
+            InstallRefusal::DirectoryChangesMeaning);
+  EXPECT_TRUE(refusing.created.empty()) << "nothing is created";
+  EXPECT_TRUE(accepted.empty());
+}
+
 TEST(InstallRequest, OnlyDirectoryRefusalsOpenTheOptionsPanel) {
   EXPECT_FALSE(RefusalConcernsDirectory(InstallRefusal::NoAgreement));
   EXPECT_TRUE(RefusalConcernsDirectory(InstallRefusal::MissingDrive));
+  EXPECT_TRUE(RefusalConcernsDirectory(InstallRefusal::DirectoryChangesMeaning));
   EXPECT_TRUE(RefusalConcernsDirectory(InstallRefusal::DirectoryNotCreatable));
   EXPECT_TRUE(RefusalConcernsDirectory(InstallRefusal::PathTooLong));
   EXPECT_FALSE(RefusalConcernsDirectory(InstallRefusal::ProductRunning));
@@ -117,6 +161,12 @@ TEST(InstallRequest, SystemProbes) {
   EXPECT_EQ(CheckInstallRequest(true, scratch, probes), InstallRefusal::None) << "existing";
   EXPECT_EQ(CheckInstallRequest(true, scratch + L"\\新 目录\\Lirvox", probes), InstallRefusal::None);
   EXPECT_TRUE(FolderExists(scratch + L"\\新 目录\\Lirvox")) << "every missing folder is created";
+
+  std::wstring accepted;
+  EXPECT_EQ(CheckInstallRequest(true, scratch + L"/斜线//Lirvox.", probes, &accepted),
+            InstallRefusal::None);
+  EXPECT_EQ(accepted, scratch + L"\\斜线\\Lirvox");
+  EXPECT_TRUE(FolderExists(accepted));
 
   // A folder cannot be made below a file.
   ASSERT_TRUE(WriteBytes(scratch + L"\\file", "x"));

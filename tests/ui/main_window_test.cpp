@@ -1,6 +1,7 @@
 // The real main window of the sample installer's resources, created as the entry point does and
 // driven with mouse messages at the pixels of the elements the frames published.
 #include <windows.h>
+#include <imm.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -10,22 +11,24 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/notices.h"
 #include "app/setup_mode.h"
+#include "app/ui_state.h"
+#include "app/window_messages.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
 #include "install/registration.h"
 #include "payload/release_manifest.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
-#include "ui/main_window.h"
-#include "ui/notices.h"
-#include "ui/options_panel.h"
-#include "ui/ui_state.h"
-#include "ui/window_proc.h"
+#include "render/canvas.h"
 #include "tests/support/message_boxes.h"
-#include "tests/support/test_window.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_window.h"
+#include "ui/frame.h"
+#include "ui/main_window.h"
+#include "ui/options_panel.h"
+#include "ui/window_proc.h"
 
 namespace {
 
@@ -266,6 +269,62 @@ TEST_F(MainWindowTest, CloseCrossAsksOnlyWhileInstalling) {
   EXPECT_FALSE(IsWindow(MainWindow)) << "Yes closes";
 }
 
+// A real installation whose install job fails its check of the unpacked files, with the exit
+// question open while the jobs move on behind it.
+TEST_F(MainWindowTest, ExitQuestionStandsAloneAndIsAnsweredForTheStateAtItsEnd) {
+  Create();
+  InstallDir = ScratchDir() + L"\\Lirvox";
+  // A folder where a release file belongs: unpacking goes on, the install job then fails.
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (InstallDir + L"\\docs\\LICENSE.txt").c_str(), nullptr),
+            ERROR_SUCCESS);
+  const std::wstring question = L"退出安装|安装尚未完成，确定要退出吗？";
+  const auto failure = [](const std::wstring& text) {
+    return text.rfind(L"安装失败|", 0) == 0 && text.find(L"docs\\LICENSE.txt") != std::wstring::npos;
+  };
+
+  // Asked while unpacking, held until well after the unpacking ended, answered No: only then
+  // does the install job start, and its failure box follows the question instead of covering it.
+  Press(InstallButtonRect);
+  ASSERT_EQ(UiState, 1);
+  UpdateWindow(MainWindow);
+  DWORD unpackedAt = 0;
+  boxes.HoldWhile([&unpackedAt] {
+    if (PayloadState.load() != 1) return true;
+    if (!unpackedAt) unpackedAt = GetTickCount();
+    return GetTickCount() - unpackedAt < 1500;
+  });
+  boxes.answer = IDNO;
+  Press(CloseButtonRect);
+  boxes.HoldWhile(nullptr);
+  boxes.answer = IDOK;
+  ASSERT_TRUE(IsWindow(MainWindow));
+  ASSERT_TRUE(PumpUntil([&] { return boxes.Texts().size() >= 2 && UiState == 0; }, 60000));
+  std::vector<std::wstring> texts = boxes.Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], question);
+  EXPECT_TRUE(failure(texts[1])) << Narrow(texts[1]);
+  EXPECT_EQ(boxes.MostOpenAtOnce(), 1) << "no box opened over the question";
+
+  // Asked while the retried install job runs, answered Yes after the job failed: the premise
+  // is gone, so the window stays and shows the failure, again after the question.
+  Press(InstallButtonRect);
+  ASSERT_EQ(UiState, 1);
+  UpdateWindow(MainWindow);
+  boxes.HoldWhile([] { return InstallFailed.load() == 0; });
+  boxes.answer = IDYES;
+  Press(CloseButtonRect);
+  boxes.HoldWhile(nullptr);
+  boxes.answer = IDOK;
+  ASSERT_TRUE(IsWindow(MainWindow)) << "Yes to a question the failure had made stale";
+  ASSERT_TRUE(PumpUntil([&] { return boxes.Texts().size() >= 4 && UiState == 0; }, 60000));
+  texts = boxes.Texts();
+  ASSERT_EQ(texts.size(), 4u) << Narrow(texts.back());
+  EXPECT_EQ(texts[2], question);
+  EXPECT_TRUE(failure(texts[3])) << Narrow(texts[3]);
+  EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
+  EXPECT_TRUE(IsWindow(MainWindow));
+}
+
 TEST_F(MainWindowTest, CloseCrossClosesAtOnceOnTheWelcomeAndFinishPages) {
   for (int state : {0, 2}) {
     Create();
@@ -282,6 +341,79 @@ TEST_F(MainWindowTest, SystemCloseNeverAsks) {
   SendMessageW(MainWindow, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(MainWindow));
   EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// The alpha of surface pixel (x, y) of the last frame.
+BYTE SurfaceAlpha(int x, int y) {
+  DIBSECTION dib = {};
+  if (GetObjectW(SurfaceBitmap, sizeof(dib), &dib) != static_cast<int>(sizeof(dib))) return 0;
+  if (x < 0 || y < 0 || x >= dib.dsBm.bmWidth || y >= dib.dsBm.bmHeight) return 0;
+  GdiFlush();
+  return static_cast<const BYTE*>(dib.dsBm.bmBits)[y * dib.dsBm.bmWidthBytes + x * 4 + 3];
+}
+
+// The window moved to a monitor of 1.5 times the scale, as the system announces it.
+TEST_F(MainWindowTest, DpiChangeRedrawsTheCardAtTheNewScale) {
+  Create();
+  const float before = DpiScale;
+  const UINT dpi = static_cast<UINT>(before * 144 + 0.5f);  // 96 -> 144
+  const float scale = dpi / 96.0f;
+  const int width = static_cast<int>(440 * scale + 0.5f), height = static_cast<int>(420 * scale + 0.5f);
+
+  SIZE asked = {};
+  EXPECT_TRUE(SendMessageW(MainWindow, 0x02E4 /* WM_GETDPISCALEDSIZE */, dpi,
+                           reinterpret_cast<LPARAM>(&asked)));
+  EXPECT_EQ(asked.cx, width);
+  EXPECT_EQ(asked.cy, height);
+
+  const RECT old = WindowRect();
+  RECT suggested = {old.left + 7, old.top + 5, old.left + 7 + width, old.top + 5 + height};
+  SendMessageW(MainWindow, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_FLOAT_EQ(DpiScale, scale);
+  RECT r = WindowRect();
+  EXPECT_EQ(r.left, suggested.left);
+  EXPECT_EQ(r.top, suggested.top);
+  EXPECT_EQ(r.right - r.left, width);
+  EXPECT_EQ(r.bottom - r.top, height);
+
+  // A surface for the new scale, tall enough for the open panel, drawn into at once.
+  DIBSECTION dib = {};
+  ASSERT_EQ(GetObjectW(SurfaceBitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+  EXPECT_EQ(dib.dsBmih.biWidth, width);
+  EXPECT_EQ(std::abs(dib.dsBmih.biHeight), static_cast<int>(550 * scale + 0.5f));
+  EXPECT_EQ(GetCurrentObject(SurfaceDC, OBJ_BITMAP), SurfaceBitmap);
+  ASSERT_NE(FrameTarget, nullptr);
+  EXPECT_EQ(Canvas, FrameTarget);
+  EXPECT_EQ(SurfaceAlpha(static_cast<int>(10 + 400 * scale), static_cast<int>(10 + 380 * scale)), 255)
+      << "the card's lower right reaches the new size";
+  EXPECT_LT(SurfaceAlpha(static_cast<int>(10 + 425 * scale), static_cast<int>(10 + 200 * scale)), 255)
+      << "the shadow lies beyond it";
+
+  // The pointer is mapped with the new scale against the rectangles the new frame published.
+  const POINT agree = Centre(AgreeCheckRect);
+  EXPECT_EQ(SendMessageW(MainWindow, WM_NCHITTEST, 0,
+                         MAKELPARAM(r.left + static_cast<int>(10 + agree.x * scale + 0.5f),
+                                    r.top + static_cast<int>(10 + agree.y * scale + 0.5f))),
+            HTCLIENT);
+  Press(AgreeCheckRect);
+  EXPECT_FALSE(LicenseAgreed);
+  Press(AgreeCheckRect);
+  Press(CustomToggleRect);
+  ASSERT_TRUE(OptionsPanelOpen);
+  r = WindowRect();
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(550 * scale + 0.5f));
+
+  // And back: the panel stays open at the old scale.
+  suggested = {r.left, r.top, r.left + static_cast<int>(440 * before + 0.5f),
+               r.top + static_cast<int>(550 * before + 0.5f)};
+  SendMessageW(MainWindow, WM_DPICHANGED, MAKEWPARAM(static_cast<UINT>(before * 96 + 0.5f), 0),
+               reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_FLOAT_EQ(DpiScale, before);
+  r = WindowRect();
+  EXPECT_EQ(r.right - r.left, static_cast<int>(440 * before + 0.5f));
+  EXPECT_EQ(r.bottom - r.top, static_cast<int>(550 * before + 0.5f));
+  ASSERT_EQ(GetObjectW(SurfaceBitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+  EXPECT_EQ(dib.dsBmih.biWidth, static_cast<int>(440 * before + 0.5f));
 }
 
 TEST_F(MainWindowTest, HoverTrackingAndDragAreas) {
@@ -427,6 +559,42 @@ TEST_F(MainWindowTest, DirectoryFieldTakesTypedCharactersWhileFocused) {
   LicenseOpen = true;
   SendMessageW(MainWindow, WM_CHAR, L'y', 0);
   EXPECT_EQ(InstallDir, L"E:\\Lirv") << "the license page takes no typing";
+}
+
+// Pinyin typed into the field is composed at its caret, which moves with the text.
+TEST_F(MainWindowTest, InputMethodFollowsTheDirectoryFieldsCaret) {
+  // Wine's DirectWrite finds "Microsoft YaHei" through a replacement under the real
+  // HKEY_CURRENT_USER; without it no text is measured and the caret never moves. This case
+  // touches no registration.
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  Create();
+  Press(CustomToggleRect);
+  Press(POINT{100, 450});
+  ASSERT_TRUE(DirFieldFocused);
+  InstallDir = L"E:\\Lirvo";
+  SendMessageW(MainWindow, WM_CHAR, L'x', 0);
+  UpdateWindow(MainWindow);  // the repaint it asked for
+  HIMC context = ImmGetContext(MainWindow);
+  if (!context) GTEST_SKIP() << "no input context for the window";
+  COMPOSITIONFORM form = {};
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_POINT));
+  ASSERT_TRUE(DirFieldCaretPlace.placed);
+  EXPECT_EQ(form.ptCurrentPos.y, std::lround(10 + 440 * DpiScale)) << "the field's text line";
+  EXPECT_EQ(form.ptCurrentPos.x, std::lround(10 + DirFieldCaretPlace.x * DpiScale));
+  EXPECT_GT(DirFieldCaretPlace.x, 45 + 30) << "behind the text";
+  CANDIDATEFORM candidate = {};
+  ASSERT_TRUE(ImmGetCandidateWindow(context, 0, &candidate));
+  EXPECT_EQ(candidate.dwStyle, static_cast<DWORD>(CFS_EXCLUDE));
+  EXPECT_EQ(candidate.ptCurrentPos.x, form.ptCurrentPos.x);
+  EXPECT_EQ(candidate.ptCurrentPos.y, std::lround(10 + 462 * DpiScale)) << "below the caret";
+
+  const LONG before = form.ptCurrentPos.x;
+  for (wchar_t c : std::wstring(L"沃澜网络")) SendMessageW(MainWindow, WM_CHAR, c, 0);
+  UpdateWindow(MainWindow);
+  ASSERT_TRUE(ImmGetCompositionWindow(context, &form));
+  EXPECT_GT(form.ptCurrentPos.x, before + 30) << "moved with the caret";
+  ImmReleaseContext(MainWindow, context);
 }
 
 TEST_F(MainWindowTest, LicensePageDrawnInTheWindow) {

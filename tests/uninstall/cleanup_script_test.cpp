@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "install/registration.h"
+#include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
 #include "uninstall/uninstall_start.h"
 
@@ -40,12 +41,20 @@ const char kExpectedScript[] =
     ":done\r\n"
     "del \"%~f0\" 2>nul\r\n";
 
+// The same bytes whatever the ANSI code page: these cases run once more in a process whose
+// code page is a western one (see CMakeLists.txt).
 TEST(CleanupScriptText, IsTheFixedScriptInCodePage936) {
-  ASSERT_EQ(GetACP(), 936u) << "the tests run with a Chinese locale";
   std::string bytes;
   ASSERT_TRUE(CleanupScriptBytes(CleanupScriptText(L"C:\\Program Files\\沃澜 网络\\Lirvox 变声"),
                                  &bytes));
   EXPECT_EQ(bytes, std::string(kExpectedScript));
+}
+
+TEST(CleanupScriptText, PassesAreTheScriptsBudget) {
+  EXPECT_EQ(CleanupScriptText(L"D:\\Lirvox"), CleanupScriptText(L"D:\\Lirvox", false, 600));
+  const std::wstring text = CleanupScriptText(L"D:\\Lirvox", false, 3);
+  EXPECT_NE(text.find(L"\r\nset RETRY=3\r\nset FAST=3\r\n:retry\r\n"), std::wstring::npos);
+  EXPECT_EQ(CleanupScriptPasses, 600u) << "the product's scripts make 600 passes";
 }
 
 TEST(CleanupScriptText, NamesTheDirectoryExactlyAsGiven) {
@@ -55,6 +64,17 @@ TEST(CleanupScriptText, NamesTheDirectoryExactlyAsGiven) {
   EXPECT_NE(text.find(L"rd \"D:\\Lirvox\\\" 2>nul\r\n"), std::wstring::npos);
   EXPECT_NE(text.find(L"if not exist \"D:\\Lirvox\\\\uninstall.exe\" goto done\r\n"),
             std::wstring::npos);
+}
+
+TEST(CleanupScriptText, LinkGoesOnlyAfterTheUninstaller) {
+  const std::wstring plain = CleanupScriptText(L"D:\\Apps\\Lirvox");
+  const std::wstring link = CleanupScriptText(L"D:\\Apps\\Lirvox", true);
+  const std::wstring rd = L"rd \"D:\\Apps\\Lirvox\" 2>nul\r\n";
+  const std::wstring guarded = L"if not exist \"D:\\Apps\\Lirvox\\uninstall.exe\" " + rd;
+  EXPECT_EQ(plain.find(guarded), std::wstring::npos);
+  std::wstring expected = plain;
+  expected.replace(expected.find(rd), rd.size(), guarded);
+  EXPECT_EQ(link, expected) << "only the rd line differs";
 }
 
 TEST(CleanupScriptText, DirectoriesCmdWouldRewriteGetNoScript) {
@@ -100,12 +120,7 @@ TEST(CleanupScriptPath, NameFolderAndCommandLine) {
 }
 
 #ifdef ZV_UNINSTALL_HELPER
-std::wstring HelperProgram() {
-  std::wstring path = L"Z:" + Widen(ZV_UNINSTALL_HELPER);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+std::wstring HelperProgram() { return LinuxPathOnDriveZ(ZV_UNINSTALL_HELPER); }
 #else
 std::wstring HelperProgram() { return {}; }
 #endif
@@ -219,6 +234,61 @@ TEST_F(CleanupRunFixture, ForeignUninstallerGetsNoScript) {
   EXPECT_TRUE(Gone(CleanupScriptFolder(false) + CleanupScriptName(GetCurrentProcessId())));
   EXPECT_TRUE(FileExists(directory + L"\\uninstall.exe"));
   InstallDir.clear();
+}
+
+// A user who reads the done page for longer than the script's passes last still ends with an
+// empty disk: the script starts only when the done page is closed.
+TEST_F(CleanupRunFixture, DonePageKeptOpenLongerThanTheScriptsPasses) {
+  const std::wstring directory = Install(L"Lirvox 读完");
+  Put(directory + L"\\Lirvox.exe", "program");
+  Put(directory + L"\\unlisted top.log", "left to the script");
+  HKEY root = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\ZvTest\\cleanup.DonePage", 0, nullptr,
+                            0, KEY_ALL_ACCESS, nullptr, &root, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(root);
+  // Three passes take well under a second here; the done page stays open for four.
+  DWORD id = 0;
+  EXPECT_EQ(Run(directory,
+                L"remove \"" + directory + L"\" Lirvox.exe Software\\ZvTest\\cleanup.DonePage "
+                L"ZvCleanupDonePage 3 4000",
+                &id),
+            0);
+  EXPECT_TRUE(WaitFor([&] { return Gone(directory); }));
+  EXPECT_TRUE(Gone(directory + L"\\uninstall.exe"));
+  EXPECT_TRUE(WaitFor([&] { return Gone(ScriptOf(id)); }));
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\ZvTest\\cleanup.DonePage");
+}
+
+// InstallDir is a link to the folder that really holds the installation: the removal and the
+// script empty it through the link, and the link goes once uninstall.exe has gone.
+TEST_F(CleanupRunFixture, DirectoryThatIsALinkIsEmptiedThroughItAndGoes) {
+  const std::wstring real = scratch + L"\\真实 目录";
+  Put(real + L"\\Lirvox.exe", "program");
+  Put(real + L"\\DSP\\presets\\user.json", "data");
+  Put(real + L"\\unlisted top.log", "left to the script");
+  ASSERT_TRUE(CopyFileW(HelperProgram().c_str(), (real + L"\\uninstall.exe").c_str(), FALSE));
+  const std::wstring directory = scratch + L"\\Lirvox 链接";
+  if (!MakeFolderLink(directory, real)) GTEST_SKIP() << "no folder link can be made here";
+  const std::wstring root = L"Software\\ZvTest\\cleanup.DirectoryThatIsALink";
+  HKEY created = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, root.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &created, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(created);
+
+  DWORD id = 0;
+  EXPECT_EQ(Run(directory, L"remove \"" + directory + L"\" Lirvox.exe \"" + root + L"\" ZvLinked",
+                &id),
+            0);
+  EXPECT_TRUE(WaitFor([&] { return Gone(real + L"\\uninstall.exe"); }));
+  EXPECT_TRUE(WaitFor([&] { return Gone(directory); })) << "the link itself";
+  EXPECT_TRUE(WaitFor([&] { return Gone(ScriptOf(id)); }));
+  EXPECT_TRUE(Gone(real + L"\\Lirvox.exe"));
+  EXPECT_TRUE(Gone(real + L"\\DSP"));
+  EXPECT_TRUE(Gone(real + L"\\unlisted top.log"));
+  RemoveFolderLink(directory);
+  RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str());
 }
 
 // From "继续卸载" to the empty disk: the stand-in passes the location check in its own folder.

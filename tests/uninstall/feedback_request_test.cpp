@@ -3,12 +3,10 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <atomic>
-#include <mutex>
-
 #include <gtest/gtest.h>
 
 #include "install/registration.h"
+#include "tests/support/local_server.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 
@@ -179,92 +177,6 @@ TEST_F(RegisteredDateFixture, DaysSinceInstall) {
   Write(REG_SZ, L"2020010", 16);
   EXPECT_EQ(DaysSinceInstall(), 0);
 }
-
-// A one-connection HTTP server on 127.0.0.1 that records the request and answers 200, or with
-// `silent` accepts, reads and never answers until the client gives up.
-struct LocalServer {
-  explicit LocalServer(bool silent) : silent(silent) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    int length = sizeof(address);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    listen(listener, 1);
-    thread = CreateThread(nullptr, 0, Serve, this, 0, nullptr);
-  }
-  ~LocalServer() {
-    closesocket(listener);  // ends a pending accept
-    WaitForSingleObject(thread, 20000);
-    CloseHandle(thread);
-    WSACleanup();
-  }
-  std::wstring Url() const { return L"http://127.0.0.1:" + std::to_wstring(port); }
-
-  static DWORD WINAPI Serve(LPVOID self) {
-    auto* server = static_cast<LocalServer*>(self);
-    SOCKET client = accept(server->listener, nullptr, nullptr);
-    if (client == INVALID_SOCKET) return 0;
-    DWORD limit = 20000;  // never outlive the test by much
-    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit),
-               sizeof(limit));
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-      if (!server->silent && server->Complete(text)) break;
-      const int got = recv(client, buffer, sizeof(buffer), 0);
-      if (got <= 0) {
-        server->closedByClient = got == 0;
-        break;
-      }
-      std::lock_guard<std::mutex> lock(server->guard);
-      server->request.append(buffer, got);
-      text = server->request;
-    }
-    if (!server->silent) {
-      const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      send(client, answer, sizeof(answer) - 1, 0);
-    }
-    closesocket(client);
-    server->finished = true;
-    return 0;
-  }
-  // The header and as many body bytes as its Content-Length says.
-  bool Complete(const std::string& text) const {
-    const size_t end = text.find("\r\n\r\n");
-    if (end == std::string::npos) return false;
-    const size_t field = text.find("Content-Length: ");
-    if (field == std::string::npos || field > end) return true;
-    return text.size() >= end + 4 + std::stoul(text.substr(field + 16));
-  }
-  bool WaitFinished(DWORD limitMs) {
-    const DWORD start = GetTickCount();
-    while (!finished && GetTickCount() - start < limitMs) Sleep(20);
-    return finished;
-  }
-  std::string Request() {
-    std::lock_guard<std::mutex> lock(guard);
-    return request;
-  }
-  std::string Body() {
-    const std::string text = Request();
-    const size_t end = text.find("\r\n\r\n");
-    return end == std::string::npos ? "" : text.substr(end + 4);
-  }
-
-  bool silent;
-  SOCKET listener = INVALID_SOCKET;
-  unsigned short port = 0;
-  HANDLE thread = nullptr;
-  std::mutex guard;
-  std::string request;
-  std::atomic<bool> finished{false};
-  std::atomic<bool> closedByClient{false};
-};
 
 struct FeedbackPostFixture : RegisteredDateFixture {};
 

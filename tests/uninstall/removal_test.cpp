@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "app/ui_state.h"
 #include "install/registration.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
-#include "ui/ui_state.h"
 #include "uninstall/cleanup_script.h"
 
 namespace {
@@ -253,17 +253,31 @@ TEST_F(RemovalFixture, LinksAreNeverFollowed) {
   EXPECT_TRUE(IsFolderLink(InstallDir + L"\\bin"));
 }
 
-TEST_F(RemovalFixture, DirectoryThatIsALinkIsNotEntered) {
+// The directory itself may be a link (to the folder that really holds the installation): the
+// location check proved it holds the running uninstaller, so the removal works through it,
+// but a link found inside is still never entered, and the link itself is left to the script.
+TEST_F(RemovalFixture, DirectoryThatIsALinkIsEmptiedThroughItButNoLinkInside) {
+  const std::wstring real = scratch + L"\\真实目录";
+  Put(real + L"\\Lirvox.exe", "p");
+  Put(real + L"\\docs\\使用说明.txt", "d");
+  Put(real + L"\\DSP\\presets\\user.json", "data");
+  Put(real + L"\\unlisted.txt", "left to the script");
   const std::wstring target = Outside();
-  Put(target + L"\\DSP\\keep.txt", "data must survive");
-  Configure(L"keep.txt,deeper\\keep.txt");
+  Configure(L"Lirvox.exe,docs\\使用说明.txt,bin\\keep.txt");
   RemoveDirectoryW(InstallDir.c_str());
-  if (!Link(InstallDir, target)) GTEST_SKIP() << "no folder link can be made here";
+  if (!Link(InstallDir, real) || !Link(real + L"\\bin", target) ||
+      !Link(real + L"\\luyin", target))
+    GTEST_SKIP() << "no folder link can be made here";
 
   RunRemoval();
+  EXPECT_TRUE(Gone(real + L"\\Lirvox.exe"));
+  EXPECT_TRUE(Gone(real + L"\\docs"));
+  EXPECT_TRUE(Gone(real + L"\\DSP"));
+  EXPECT_EQ(ReadBytes(real + L"\\unlisted.txt"), "left to the script");
   ExpectOutsideIntact();
-  EXPECT_EQ(ReadBytes(target + L"\\DSP\\keep.txt"), "data must survive");
-  EXPECT_TRUE(IsFolderLink(InstallDir));
+  EXPECT_TRUE(IsFolderLink(real + L"\\bin"));
+  EXPECT_TRUE(IsFolderLink(InstallDir)) << "removed by the cleanup script after uninstall.exe";
+  links.insert(links.begin(), {real + L"\\bin", real + L"\\luyin"});
 }
 
 TEST_F(RemovalFixture, ShortcutsGoAStartMenuFolderWithAUserFileStays) {

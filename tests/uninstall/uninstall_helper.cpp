@@ -4,15 +4,24 @@
 //     script was written, 2 when none was, 3 when the second call rewrote it, 5 when the
 //     script deleted "uninstall.exe" while it still ran;
 //   uninstall_helper remove <directory> <files> <registry root> <shortcut name>
+//                    [<script passes> <done page ms>]
 //     runs the removal from "继续卸载" to the done page on a hidden window, with HKCU
-//     redirected to HKCU\<registry root>, and exits 0 on the done page (4 otherwise).
+//     redirected to HKCU\<registry root>, keeps the done page for the given time (default 0),
+//     closes it and exits 0 when the done page was reached (4 otherwise). The cleanup script
+//     makes the given number of passes (default the product's).
+//   uninstall_helper elevate <directory> <report file> <allowed|denied|unknown> <0|1>
+//     presses "继续卸载" on a hidden window in a process that counts as not elevated, with the
+//     given answer to the deletion attempt and a start through the consent prompt that
+//     succeeds (1) or is refused (0); writes what StartUninstall did as UTF-8 lines
+//     "name=value" into the report file and exits 0.
 #include <windows.h>
 
 #include <string>
 
 #include "app/config.h"
-#include "install/install_state.h"
-#include "ui/ui_state.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_start.h"
@@ -55,8 +64,19 @@ LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wparam, LPAR
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The hidden window that stands in for the uninstaller's own.
+HWND CreateHelperWindow() {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = HelperWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"ZvUninstallHelperWnd";
+  RegisterClassW(&windowClass);
+  return CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                         nullptr, windowClass.hInstance, nullptr);
+}
+
 int Remove(const std::wstring& files, const std::wstring& registryRoot,
-           const std::wstring& shortcutName) {
+           const std::wstring& shortcutName, DWORD donePageMs) {
   SetupConfig = L"\uFEFF[发布]\r\nfiles=" + files + L"\r\n[快捷方式]\r\ndesktop_name=" +
                 shortcutName + L"\r\nstart_menu=" + shortcutName + L"\r\n";
   HKEY root = nullptr;
@@ -65,13 +85,7 @@ int Remove(const std::wstring& files, const std::wstring& registryRoot,
       RegOverridePredefKey(HKEY_CURRENT_USER, root) != ERROR_SUCCESS)
     return 6;
 
-  WNDCLASSW windowClass = {};
-  windowClass.lpfnWndProc = HelperWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"ZvUninstallHelperWnd";
-  RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10,
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateHelperWindow();
   if (!window) return 7;
 
   UiState = 3;
@@ -84,11 +98,94 @@ int Remove(const std::wstring& files, const std::wstring& registryRoot,
     Sleep(5);
   }
   const bool done = UninstallPage == 4 && CleanupPending;
+  // The user reads the done page; "关闭" then destroys the window.
+  for (const DWORD shown = GetTickCount(); done && GetTickCount() - shown < donePageMs;) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(20);
+  }
   DestroyWindow(window);
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
   RegCloseKey(root);
   return done ? 0 : 4;
+}
+
+// What the elevation road handed to the consent prompt, and what the real deletion attempt
+// answered for the running uninstaller.
+struct ElevationRecord {
+  int starts = 0;
+  std::wstring verb, file, parameters;
+  HWND owner = nullptr;
+  ULONG mask = 0;
+  int show = 0;
+} Recorded;
+DeleteAccess AnsweredAccess = DeleteAccess::kUnknown;
+BOOL StartAnswer = FALSE;
+
+BOOL WINAPI RecordStart(SHELLEXECUTEINFOW* info) {
+  ++Recorded.starts;
+  Recorded.verb = info->lpVerb ? info->lpVerb : L"";
+  Recorded.file = info->lpFile ? info->lpFile : L"";
+  Recorded.parameters = info->lpParameters ? info->lpParameters : L"";
+  Recorded.owner = info->hwnd;
+  Recorded.mask = info->fMask;
+  Recorded.show = info->nShow;
+  return StartAnswer;
+}
+
+const wchar_t* AccessName(DeleteAccess access) {
+  return access == DeleteAccess::kAllowed  ? L"allowed"
+         : access == DeleteAccess::kDenied ? L"denied"
+                                           : L"unknown";
+}
+
+int Elevate(const std::wstring& report, const std::wstring& access, bool startSucceeds) {
+  SetupConfig = L"\uFEFF[发布]\r\nfiles=Lirvox.exe\r\n[快捷方式]\r\ndesktop_name=ZvElevateTest\r\n"
+                L"start_menu=ZvElevateTest\r\n";
+  const DeleteAccess real = TryDeleteAccess(InstallDir + L"\\uninstall.exe");
+  AnsweredAccess = access == L"allowed"  ? DeleteAccess::kAllowed
+                   : access == L"denied" ? DeleteAccess::kDenied
+                                         : DeleteAccess::kUnknown;
+  StartAnswer = startSucceeds;
+  ElevationQuery = [] { return false; };
+  DeleteAccessQuery = [](const std::wstring&) { return AnsweredAccess; };
+  ElevatedStart = RecordStart;
+
+  HWND window = CreateHelperWindow();
+  if (!window) return 7;
+  UiState = 3;
+  UninstallPage = 1;
+  const DWORD pressed = GetTickCount();
+  StartUninstall(window);
+  const bool alive = IsWindow(window) != FALSE;
+  const int page = UninstallPage;
+  if (alive) DestroyWindow(window);
+
+  std::wstring text;
+  text += L"starts=" + std::to_wstring(Recorded.starts) + L"\n";
+  text += L"verb=" + Recorded.verb + L"\n";
+  text += L"file=" + Recorded.file + L"\n";
+  text += L"parameters=" + Recorded.parameters + L"\n";
+  text += L"owner=" + std::wstring(Recorded.owner == window ? L"window" : L"other") + L"\n";
+  text += L"noasync=" + std::to_wstring((Recorded.mask & SEE_MASK_NOASYNC) != 0) + L"\n";
+  text += L"show=" + std::to_wstring(Recorded.show) + L"\n";
+  text += L"window=" + std::wstring(alive ? L"kept" : L"destroyed") + L"\n";
+  text += L"page=" + std::to_wstring(page) + L"\n";
+  text += L"notice=" + UninstallNotice.text + L"\n";
+  text += L"notice ms=" + std::to_wstring(UninstallNotice.expiry - pressed) + L"\n";
+  text += L"real access=" + std::wstring(AccessName(real)) + L"\n";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(size, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  HANDLE file = CreateFileW(report.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 8;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return 0;
 }
 
 }  // namespace
@@ -98,6 +195,11 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argv[1];
   InstallDir = argv[2];
   if (mode == L"script") return WriteScriptTwice();
-  if (mode == L"remove" && argc == 6) return Remove(argv[3], argv[4], argv[5]);
+  if (mode == L"elevate" && argc == 6) return Elevate(argv[3], argv[4], argv[5][0] == L'1');
+  if (mode == L"remove" && argc == 6) return Remove(argv[3], argv[4], argv[5], 0);
+  if (mode == L"remove" && argc == 8) {
+    CleanupScriptPasses = static_cast<unsigned>(_wtoi(argv[6]));
+    return Remove(argv[3], argv[4], argv[5], static_cast<DWORD>(_wtoi(argv[7])));
+  }
   return 1;
 }

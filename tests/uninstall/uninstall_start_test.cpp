@@ -3,18 +3,20 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "install/registration.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "ui/main_window.h"
-#include "ui/notices.h"
-#include "ui/ui_state.h"
+#include "uninstall/path_compare.h"
 #include "uninstall/removal.h"
 
 namespace {
@@ -90,36 +92,65 @@ TEST(InstallLocation, ProtectedAndAdministratorFolders) {
                                              L"C:\\Users\\Mei"};
   const std::vector<std::wstring> unresolved = {L"", L"", L"", L"", L""};
   using V = UninstallVerdict;
+  constexpr DeleteAccess kAllowed = DeleteAccess::kAllowed, kDenied = DeleteAccess::kDenied,
+                         kUnknown = DeleteAccess::kUnknown;
   struct Case {
     const wchar_t* directory;
     bool matches;
     bool elevated;
+    DeleteAccess access;  // of the directory's uninstall.exe
     const std::vector<std::wstring>* folders;
     UninstallVerdict verdict;
   } cases[] = {
-      {L"D:\\沃澜网络\\Lirvox", false, true, &folders, V::kUnverified},
-      {L"D:\\沃澜网络\\Lirvox", true, false, &folders, V::kRemove},  // no elevation tried
-      {L"C:\\Users\\Mei\\Lirvox", true, false, &folders, V::kRemove},
-      {L"C:\\Users\\Mei", true, true, &folders, V::kUnverified},
-      {L"c:\\users\\MEI", true, false, &folders, V::kUnverified},      // profile, other case
-      {L"C:\\WINDOWS", true, true, &folders, V::kUnverified},
-      {L"C:\\Program Files", true, true, &folders, V::kUnverified},
-      {L"C:\\ProgramData", true, true, &folders, V::kUnverified},
-      {L"C:\\Program Files\\", true, true, &folders, V::kRemove},     // equality is exact
-      {L"C:\\Program Files\\", true, false, &folders, V::kNeedsElevation},
-      {L"C:\\Program Files\\Lirvox", true, false, &folders, V::kNeedsElevation},
-      {L"C:\\Program Files\\Lirvox", true, true, &folders, V::kRemove},
-      {L"C:\\Program Files (x86)\\Lirvox", true, false, &folders, V::kNeedsElevation},
-      {L"C:\\ProgramData\\Lirvox", true, false, &folders, V::kNeedsElevation},
-      {L"C:\\Windows\\Lirvox", true, false, &folders, V::kNeedsElevation},
-      {L"C:\\Program Files2\\Lirvox", true, false, &folders, V::kRemove},
-      {L"C:\\Users\\Mei", true, false, &unresolved, V::kRemove},        // skipped folders
-      {L"C:\\Program Files\\Lirvox", true, false, &unresolved, V::kRemove},
+      {L"D:\\沃澜网络\\Lirvox", false, true, kAllowed, &folders, V::kUnverified},
+      // The attempt to open uninstall.exe for deletion tells nothing: the folders decide.
+      {L"D:\\沃澜网络\\Lirvox", true, false, kUnknown, &folders, V::kRemove},
+      {L"C:\\Users\\Mei\\Lirvox", true, false, kUnknown, &folders, V::kRemove},
+      {L"C:\\Users\\Mei", true, true, kAllowed, &folders, V::kUnverified},
+      {L"c:\\users\\MEI", true, false, kUnknown, &folders, V::kUnverified},  // profile, other case
+      {L"C:\\WINDOWS", true, true, kAllowed, &folders, V::kUnverified},
+      {L"C:\\Program Files", true, true, kAllowed, &folders, V::kUnverified},
+      {L"C:\\ProgramData", true, false, kDenied, &folders, V::kUnverified},
+      {L"C:\\Program Files\\", true, true, kAllowed, &folders, V::kRemove},  // equality is exact
+      {L"C:\\Program Files\\", true, false, kUnknown, &folders, V::kNeedsElevation},
+      {L"C:\\Program Files\\Lirvox", true, false, kUnknown, &folders, V::kNeedsElevation},
+      {L"C:\\Program Files\\Lirvox", true, true, kUnknown, &folders, V::kRemove},
+      {L"C:\\Program Files (x86)\\Lirvox", true, false, kUnknown, &folders, V::kNeedsElevation},
+      {L"C:\\ProgramData\\Lirvox", true, false, kUnknown, &folders, V::kNeedsElevation},
+      {L"C:\\Windows\\Lirvox", true, false, kUnknown, &folders, V::kNeedsElevation},
+      {L"C:\\Program Files2\\Lirvox", true, false, kUnknown, &folders, V::kRemove},
+      {L"C:\\Users\\Mei", true, false, kUnknown, &unresolved, V::kRemove},  // skipped folders
+      {L"C:\\Program Files\\Lirvox", true, false, kUnknown, &unresolved, V::kRemove},
+      // Where the attempt answers, it decides: a standard user's own folder under ProgramData
+      // needs no elevation (which would run as another user, without this registration) ...
+      {L"C:\\ProgramData\\Lirvox", true, false, kAllowed, &folders, V::kRemove},
+      {L"C:\\Program Files\\Lirvox", true, false, kAllowed, &folders, V::kRemove},
+      // ... and a folder this user may not delete from needs it wherever it is.
+      {L"C:\\Program Files\\Lirvox", true, false, kDenied, &folders, V::kNeedsElevation},
+      {L"D:\\沃澜网络\\Lirvox", true, false, kDenied, &folders, V::kNeedsElevation},
+      {L"D:\\沃澜网络\\Lirvox", true, true, kDenied, &folders, V::kRemove},  // elevated already
   };
+  const char* const accessNames[] = {"allowed", "denied", "unknown"};
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.directory) + (c.elevated ? " elevated" : " not elevated"));
-    EXPECT_EQ(JudgeUninstall(c.directory, c.matches, *c.folders, c.elevated), c.verdict);
+    SCOPED_TRACE(Narrow(c.directory) + (c.elevated ? " elevated, " : " not elevated, ") +
+                 accessNames[static_cast<int>(c.access)]);
+    EXPECT_EQ(JudgeUninstall(c.directory, c.matches, *c.folders, c.elevated, c.access), c.verdict);
   }
+}
+
+TEST(InstallLocation, DeleteAccessOfAFileInUseAndOfNone) {
+  const std::wstring scratch = ScratchDir();
+  const std::wstring file = scratch + L"\\uninstall.exe";
+  ASSERT_TRUE(WriteBytes(file, "MZ"));
+  // Held open by another without delete sharing: that says nothing about rights.
+  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(TryDeleteAccess(file), DeleteAccess::kUnknown);
+  CloseHandle(held);
+  EXPECT_EQ(TryDeleteAccess(file), DeleteAccess::kAllowed);
+  EXPECT_TRUE(FileExists(file)) << "only opened, never deleted";
+  EXPECT_EQ(TryDeleteAccess(scratch + L"\\missing.exe"), DeleteAccess::kUnknown);
 }
 
 TEST(InstallLocation, ProtectedFoldersResolveInTheirOrder) {
@@ -131,6 +162,48 @@ TEST(InstallLocation, ProtectedFoldersResolveInTheirOrder) {
   wchar_t profile[MAX_PATH] = {};
   GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
   EXPECT_EQ(folders[4], profile);
+}
+
+// What window creation takes as InstallDir in uninstall mode: only a string value counts.
+TEST(RegisteredLocation, OnlyAStringThatFitsIsTaken) {
+  HKEY redirected = RedirectCurrentUser();
+  ASSERT_NE(redirected, nullptr);
+  EXPECT_EQ(RegisteredInstallLocation(), L"") << "no key";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegisteredInstallLocation(), L"") << "no value";
+
+  const std::wstring path = L"D:\\沃澜网络\\Lirvox";
+  const std::wstring unterminated = L"E:\\Apps\\Lirvox";
+  const DWORD drive = 0x003A0044;  // the bytes of "D:" read as text
+  const std::wstring tooLong = L"D:\\" + std::wstring(300, L'a');
+  const std::wstring multi = path + L'\0' + L'\0';
+  struct Case {
+    const char* what;
+    DWORD type;
+    const void* data;
+    size_t bytes;
+    std::wstring taken;
+  } cases[] = {
+      {"string", REG_SZ, path.c_str(), (path.size() + 1) * 2, path},
+      {"string stored without its zero", REG_SZ, unterminated.c_str(), unterminated.size() * 2,
+       unterminated},
+      {"number", REG_DWORD, &drive, sizeof(drive), L""},
+      {"bytes of a path", REG_BINARY, path.c_str(), path.size() * 2, L""},
+      {"list of strings", REG_MULTI_SZ, multi.c_str(), multi.size() * 2, L""},
+      {"longer than the buffer", REG_SZ, tooLong.c_str(), (tooLong.size() + 1) * 2, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(RegSetValueExW(key, L"InstallLocation", 0, c.type, static_cast<const BYTE*>(c.data),
+                             static_cast<DWORD>(c.bytes)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegisteredInstallLocation(), c.taken);
+  }
+  RegCloseKey(key);
+  RestoreCurrentUser(redirected);
 }
 
 LRESULT CALLBACK QuietWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -244,6 +317,91 @@ TEST_F(TamperedFixture, RefusesAndDeletesNothing) {
     }
   }
   EXPECT_TRUE(FileExists(foreign + L"\\uninstall.exe"));
+}
+
+#ifdef ZV_UNINSTALL_HELPER
+std::wstring HelperProgram() { return LinuxPathOnDriveZ(ZV_UNINSTALL_HELPER); }
+#else
+std::wstring HelperProgram() { return {}; }
+#endif
+
+// "继续卸载" in a stand-in uninstaller that runs from its directory and counts as not elevated
+// (every process here is elevated), with the deletion attempt's answer and the consent prompt's
+// outcome given: what went to the prompt, and what became of the window and the page.
+struct ElevationRoadFixture : testing::Test {
+  void SetUp() override {
+    if (HelperProgram().empty()) GTEST_SKIP() << "the stand-in uninstaller is not built";
+    directory = ScratchDir() + L"\\Lirvox 安装";
+    ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
+    program = directory + L"\\uninstall.exe";
+    ASSERT_TRUE(CopyFileW(HelperProgram().c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(WriteBytes(directory + L"\\Lirvox.exe", "listed"));
+  }
+  // The report's lines as name and value.
+  std::map<std::wstring, std::wstring> Press(const wchar_t* access, bool startSucceeds) {
+    const std::wstring report = directory + L".report";
+    DeleteFileW(report.c_str());
+    std::wstring command = L"\"" + program + L"\" elevate \"" + directory + L"\" \"" + report +
+                           L"\" " + access + (startSucceeds ? L" 1" : L" 0");
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::map<std::wstring, std::wstring> lines;
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+      return lines;
+    DWORD code = 1;
+    WaitForSingleObject(process.hProcess, 30000);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 0u);
+    const std::wstring text = Widen(ReadBytes(report));
+    for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos;
+         start = end + 1) {
+      const std::wstring line = text.substr(start, end - start);
+      const size_t equals = line.find(L'=');
+      if (equals != std::wstring::npos) lines[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return lines;
+  }
+  std::wstring directory, program;
+};
+
+TEST_F(ElevationRoadFixture, DeniedDeletionRestartsElevatedAndCloses) {
+  auto r = Press(L"denied", true);
+  EXPECT_EQ(r[L"starts"], L"1");
+  EXPECT_EQ(r[L"verb"], L"runas");
+  EXPECT_TRUE(SameIgnoringCase(r[L"file"], program)) << Narrow(r[L"file"]);
+  EXPECT_EQ(r[L"parameters"], L"/uninstall /elevated");
+  EXPECT_EQ(r[L"owner"], L"window") << "the prompt is owned by the uninstaller's window";
+  EXPECT_EQ(r[L"noasync"], L"1");
+  EXPECT_EQ(r[L"show"], std::to_wstring(SW_SHOWNORMAL));
+  EXPECT_EQ(r[L"window"], L"destroyed");
+  EXPECT_EQ(r[L"page"], L"1") << "this instance removes nothing";
+  EXPECT_EQ(ReadBytes(directory + L"\\Lirvox.exe"), "listed");
+}
+
+TEST_F(ElevationRoadFixture, RefusedPromptLeavesANoticeForFourSeconds) {
+  auto r = Press(L"denied", false);
+  EXPECT_EQ(r[L"starts"], L"1");
+  EXPECT_EQ(r[L"window"], L"kept");
+  EXPECT_EQ(r[L"page"], L"1");
+  EXPECT_EQ(r[L"notice"], L"需要管理员权限才能卸载该安装位置");
+  const int ms = _wtoi(r[L"notice ms"].c_str());
+  EXPECT_GE(ms, 4000);
+  EXPECT_LE(ms, 4500);
+  EXPECT_EQ(ReadBytes(directory + L"\\Lirvox.exe"), "listed");
+}
+
+TEST_F(ElevationRoadFixture, AllowedDeletionRemovesWithoutElevation) {
+  auto r = Press(L"allowed", true);
+  EXPECT_EQ(r[L"starts"], L"0");
+  EXPECT_EQ(r[L"window"], L"kept");
+  EXPECT_EQ(r[L"page"], L"3") << "the removal began";
+  EXPECT_EQ(r[L"notice"], L"");
+  // The attempt on the real running uninstaller: its own file can be opened for deletion.
+  EXPECT_EQ(r[L"real access"], L"allowed");
 }
 
 }  // namespace

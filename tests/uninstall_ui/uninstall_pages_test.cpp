@@ -5,16 +5,16 @@
 #include <cmath>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "tests/render/offscreen_frame.h"
 #include "tests/uninstall_ui/hit_testing.h"
-#include "ui/hit_areas.h"
-#include "ui/notices.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
+#include "ui/frame.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
+#include "uninstall_ui/feedback_text.h"
 #include "uninstall_ui/uninstall_pages.h"
 
 namespace {
@@ -152,6 +152,22 @@ TEST_F(UninstallPages, RemovalNumbers) {
   }
 }
 
+TEST_F(UninstallPages, SpinnerTurnsHalfATurnASecondAtAnyUptime) {
+  const struct {
+    DWORD tick;
+    float degrees;
+  } cases[] = {{0, 0},           {1000, 180},         {1999, 359.82f},       {2000, 0},
+               {2500, 90},       {4294966000u, 0},    {4294967000u, 180},    {0xFFFFFFFFu, 233.1f},
+               {4000000000u, 0}, {4000000033u, 5.94f}};
+  for (const auto& c : cases) EXPECT_NEAR(SpinnerAngle(c.tick), c.degrees, 1e-3f) << c.tick;
+  // A frame's worth of time moves the spinner by the same angle after 46 days as after one
+  // second: the angle does not go in steps of several frames.
+  for (DWORD tick : {1000u, 0xF0000000u, 0xFFFFF000u}) {
+    const float step = std::fmod(SpinnerAngle(tick + 33) - SpinnerAngle(tick) + 360, 360.0f);
+    EXPECT_NEAR(step, 5.94f, 1e-3f) << tick;
+  }
+}
+
 TEST_F(UninstallPages, ProgressPageBarAndNoCloseCross) {
   UninstallPage = 3;
   CloseButtonRect = {496, 14, 526, 44};
@@ -191,6 +207,34 @@ TEST_F(UninstallPages, DonePageEndsItsEntry) {
   EXPECT_EQ(DoneSince, 0u);
   // cy = 124: the disc's centre is drawn at full scale.
   EXPECT_GT(AlphaOf(At(270, 100)), 200);
+}
+
+// The configured product name, not the default, opens the done page's sentence: the ink of the
+// sentence's band spans the centred width of the whole sentence with that name.
+TEST_F(UninstallPages, DoneSentenceNamesTheConfiguredProduct) {
+  const std::wstring name = L"声澜变声器专业版";
+  SetupConfig = L"\uFEFF[基本信息]\r\nname=" + name + L"\r\n";
+  UninstallPage = 4;
+  Draw(540, 400);
+  // cy = 124: the sentence is drawn in {0, 212, 540, 232}; row 209 above it holds no ink.
+  int left = -1, right = -1;
+  for (int x = 0; x < 540; ++x) {
+    const uint32_t clear = At(x + 0.5f, 209.5f);
+    for (int y = 212; y < 232; ++y) {
+      const uint32_t p = At(x + 0.5f, y + 0.5f);
+      const int change = std::abs(RedOf(p) - RedOf(clear)) + std::abs(GreenOf(p) - GreenOf(clear)) +
+                         std::abs(BlueOf(p) - BlueOf(clear));
+      if (change > 60) {
+        if (left < 0) left = x;
+        right = x;
+        break;
+      }
+    }
+  }
+  const float width = MeasureTextWidth(Text13Centered, name + L" 已从您的计算机中完全移除");
+  ASSERT_GT(width, 150.0f);
+  EXPECT_NEAR(left, 270 - width / 2, 4.0f);
+  EXPECT_NEAR(right, 270 + width / 2, 4.0f);
 }
 
 }  // namespace

@@ -1,25 +1,34 @@
 // The uninstaller's real window with the sample resources, driven by mouse, key and character
 // messages at the elements its frames published.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/notices.h"
 #include "app/setup_mode.h"
-#include "ui/hit_areas.h"
+#include "app/ui_state.h"
+#include "app/window_messages.h"
+#include "render/canvas.h"
+#include "tests/support/local_server.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/test_window.h"
 #include "ui/main_window.h"
-#include "ui/notices.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
+#include "ui/window_geometry.h"
 #include "ui/window_proc.h"
+#include "uninstall/feedback_request.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
-#include "tests/support/message_boxes.h"
-#include "tests/support/test_window.h"
-#include "tests/support/test_registry.h"
+#include "uninstall_ui/feedback_text.h"
 
 namespace {
 
@@ -237,6 +246,126 @@ TEST_F(UninstallWindow, ProgressPageIgnoresTheTopRight) {
   EXPECT_EQ(CloseButtonRect.right, 0);
   Press(POINT{static_cast<LONG>(ContentWidth) - 29, 29});
   EXPECT_TRUE(IsWindow(MainWindow));
+}
+
+// "提交并继续" on the real page sends the chosen feedback to the build's API host, here a test
+// server on this build tree's own port, without waiting for it.
+TEST_F(UninstallWindow, SubmitSendsTheChosenFeedbackToTheBuildsApiHost) {
+#ifndef ZV_FEEDBACK_PORT
+  GTEST_SKIP() << "this build has no test API host";
+#else
+  LocalServer server(false, ZV_FEEDBACK_PORT);
+  ASSERT_TRUE(server.listening) << "port " << ZV_FEEDBACK_PORT << " is taken";
+  Press(ReasonRects[1]);
+  Press(ReasonRects[7]);
+  ASSERT_TRUE(FeedbackEditorOpen);
+  Type(L"太卡了");
+  Press(EditorConfirmRect);
+  ASSERT_FALSE(FeedbackEditorOpen);
+  Press(StarRects[3]);
+  Press(SubmitButtonRect);
+  EXPECT_EQ(UninstallPage, 1) << "the page moves on at once";
+  ASSERT_TRUE(server.WaitFinished(15000)) << "no request came";
+  const std::string request = server.Request();
+  EXPECT_EQ(request.rfind("POST /api.php?act=app_uninstall&app=10032 HTTP/1.1\r\n", 0), 0u)
+      << request;
+  EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + std::to_string(ZV_FEEDBACK_PORT) + "\r\n"),
+            std::string::npos)
+      << request;
+  EXPECT_NE(request.find("\r\nUser-Agent: ZvSetup/1.0\r\n"), std::string::npos);
+  // Reasons 1 and 7 with a free text: code 0, the reason's text and the free text.
+  EXPECT_EQ(server.Body(), "reason_type=0&rating=4&reason=" +
+                               PercentEncode(L"变声延迟较高；太卡了") + "&ver=5.51&os=" +
+                               PercentEncode(OperatingSystemText()) + "&days=0");
+#endif
+}
+
+// A product name other than the default in the running-product notice of "继续卸载": the
+// product here is this very test program, run from its own folder.
+TEST_F(UninstallWindow, RunningNoticeNamesTheConfiguredProduct) {
+  wchar_t own[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  ASSERT_TRUE(length > 0 && length < MAX_PATH);
+  const std::wstring path(own, length);
+  const size_t slash = path.rfind(L'\\');
+  auto set = [](const std::wstring& key, const std::wstring& value) {
+    const size_t line = SetupConfig.find(L"\n" + key + L"=");
+    ASSERT_NE(line, std::wstring::npos) << Narrow(key);
+    const size_t end = SetupConfig.find(L'\r', line);
+    SetupConfig.replace(line, end - line, L"\n" + key + L"=" + value);
+  };
+  set(L"name", L"声澜 Pro");
+  set(L"main_exe", path.substr(slash + 1));
+  InstallDir = path.substr(0, slash);
+
+  Press(ReasonRects[0]);
+  Press(StarRects[4]);
+  Press(SubmitButtonRect);
+  ASSERT_EQ(UninstallPage, 1);
+  const DWORD pressed = GetTickCount();
+  Press(ContinueUninstallRect);
+  EXPECT_EQ(UninstallNotice.text, L"声澜 Pro 正在运行，请先退出后卸载");
+  EXPECT_GE(UninstallNotice.expiry - pressed, 3000u);
+  EXPECT_LE(UninstallNotice.expiry - pressed, 3500u);
+  EXPECT_EQ(UninstallPage, 1) << "nothing is removed while it runs";
+  EXPECT_TRUE(IsWindow(MainWindow));
+}
+
+// The content's top-left point lies in every all-zero rectangle an inclusive test would accept;
+// the removal page clears the close cross to exactly that. Pressed at 100 % (pixel 10) and at
+// 150 %, where pixels 9 to 11 all truncate to content point 0.
+TEST_F(UninstallWindow, TopLeftCornerNeitherClosesNorStopsTheRemoval) {
+  InstallDir = ScratchDir() + L"\\Lirvox";
+  const std::vector<std::wstring> present = {L"Lirvox.exe", L"docs\\LICENSE.txt"};
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (InstallDir + L"\\docs").c_str(), nullptr), ERROR_SUCCESS);
+  for (const std::wstring& file : present) ASSERT_TRUE(WriteBytes(InstallDir + L"\\" + file, "x"));
+  // What BeginRemoval sets up, without the shortcuts of the shared test desktop.
+  RemovalList = BuildRemovalList(ConfigGet(L"发布", L"files", L""));
+  ASSERT_GT(RemovalList.size(), kRemovalBatch) << "the removal takes more than one tick";
+  RemovalPosition = 0;
+  RemovalProgress = 0;
+  UninstallPage = 3;
+  SetTimer(MainWindow, kRemovalTimer, kRemovalPeriodMs, nullptr);
+  InvalidateRect(MainWindow, nullptr, FALSE);
+  UpdateWindow(MainWindow);
+  ASSERT_EQ(CloseButtonRect.left | CloseButtonRect.top | CloseButtonRect.right |
+                CloseButtonRect.bottom,
+            0)
+      << "the removal page clears the close cross";
+
+  const float drawnScale = DpiScale;
+  const struct {
+    float scale;
+    std::vector<int> pixels;
+  } scales[] = {{1.0f, {10}}, {1.5f, {9, 10, 11}}};
+  for (const auto& s : scales) {
+    DpiScale = s.scale;  // the mapping of pointer pixels only; nothing is drawn meanwhile
+    for (int px : s.pixels) {
+      for (int py : s.pixels) {
+        SCOPED_TRACE(testing::Message() << "scale " << s.scale << ", pixel " << px << "," << py);
+        const POINT content = ContentPointFromPixel(px, py, DpiScale);
+        ASSERT_TRUE(content.x == 0 && content.y == 0);
+        POINT screen = {px, py};
+        ClientToScreen(MainWindow, &screen);
+        EXPECT_EQ(SendMessageW(MainWindow, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)),
+                  HTCAPTION)
+            << "the corner drags the window like the rest of the card";
+        SendMessageW(MainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(px, py));
+        EXPECT_FALSE(Hover.close);
+        SendMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(px, py));
+        ASSERT_TRUE(IsWindow(MainWindow)) << "a press mid-removal closed the uninstaller";
+        SendMessageW(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(px, py));
+      }
+    }
+  }
+  DpiScale = drawnScale;
+
+  EXPECT_EQ(UninstallPage, 3);
+  ASSERT_TRUE(PumpUntil([] { return UninstallPage == 4; }, 30000)) << "the removal goes on";
+  EXPECT_TRUE(IsWindow(MainWindow));
+  for (const std::wstring& file : present)
+    EXPECT_FALSE(FileExists(InstallDir + L"\\" + file)) << Narrow(file);
+  CleanupPending = false;  // the window's end must not start the cleanup script here
 }
 
 }  // namespace

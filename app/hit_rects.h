@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "app/caret_place.h"
+
 // Content DIPs, inclusive on all four sides; all zeros until first drawn.
 struct HitRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// All zeros means "nothing to press": a page clears a rectangle to take its element away, and an
+// inclusive test would otherwise still find the content's top-left point in it.
 inline bool HitRectContains(const HitRect& r, POINT p) {
+  if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) return false;
   return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom;
 }
 
@@ -74,3 +79,11 @@ extern float LicenseGrabOffset;
 extern bool MouseLeaveArmed;
 extern DWORD WindowCreatedTick;
 extern bool LicenseAgreed;
+// While the frame's tick is below this, the directory field's border blinks.
+extern DWORD DirFieldAttentionUntil;
+
+// Where the last frame put the text fields' carets, for the input method's windows.
+// The directory field's, in the last frame that drew the options panel.
+extern CaretPlace DirFieldCaretPlace;
+// The feedback box's, in the last frame that drew it.
+extern CaretPlace FeedbackCaretPlace;

@@ -1,23 +1,21 @@
-#include "render/frame.h"
+#include "ui/frame.h"
 
 #include <cmath>
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
+#include "app/window_messages.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
 #include "render/license_page.h"
 #include "render/welcome_page.h"
 #include "ui/finish_page.h"
-#include "ui/main_window.h"
 #include "ui/options_panel_draw.h"
 #include "ui/progress_page.h"
-#include "ui/ui_state.h"
 #include "uninstall_ui/uninstall_pages.h"
-
-ID2D1DCRenderTarget* FrameTarget = nullptr;
-ID2D1RenderTarget* Canvas = nullptr;
-DWORD FrameTick = 0;
 
 namespace {
 
@@ -78,7 +76,7 @@ void DrawBackdrop() {
     FillRadialGlow(0.88f * w, 0.82f * h, 0.42f * d, Rgb(255, 179, 194, 0.1f), 1.0f);
   }
   for (int i = 0; i < kBubbleCount; ++i) {
-    BubbleLook bubble = BubbleAt(i, FrameTick, w, h);
+    BubbleLook bubble = BubbleAt(i, FrameTick, WindowCreatedTick, w, h);
     SharedBrush->SetColor(
         WithAlpha(BubbleUsesSecondary(i) ? SecondaryColor : PrimaryColor, bubble.alpha));
     Canvas->FillEllipse(D2D1::Ellipse(bubble.centre, bubble.radius, bubble.radius), SharedBrush);
@@ -100,7 +98,7 @@ HRESULT DrawFrameContent(DWORD tick) {
   if (LicenseOpen) DrawLicensePage();
   Canvas->PopLayer();
   Canvas->SetTransform(D2D1::IdentityMatrix());
-  return Canvas->EndDraw();
+  return EndFrameDraw(Canvas);
 }
 
 void RenderFrame() {
@@ -110,7 +108,15 @@ void RenderFrame() {
   SIZE size = {SurfacePixels(ContentWidth, DpiScale), SurfacePixels(ContentHeight, DpiScale)};
   RECT bound = {0, 0, size.cx, size.cy};
   FrameTarget->BindDC(SurfaceDC, &bound);
-  DrawFrameContent(tick);  // a failed frame still presents whatever reached the surface
+  // A lost device (driver update, GPU reset, sleep, remote session) fails every frame of its
+  // target until the target and its objects are made anew. Drawn again once: a target lost
+  // again at once waits for the next frame.
+  if (DrawFrameContent(tick) == static_cast<HRESULT>(D2DERR_RECREATE_TARGET) &&
+      RecreateFrameTarget()) {
+    FrameTarget->BindDC(SurfaceDC, &bound);
+    DrawFrameContent(tick);
+  }
+  // Any other failed frame still presents whatever reached the surface.
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   UpdateLayeredWindow(MainWindow, nullptr, nullptr, &size, SurfaceDC, &source, 0, &blend,

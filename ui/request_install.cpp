@@ -1,15 +1,15 @@
-#include "install/request_install.h"
+#include "ui/request_install.h"
 
 #include <shlobj.h>
 
+#include "app/install_state.h"
+#include "app/notices.h"
 #include "app/resources.h"
+#include "app/ui_state.h"
 #include "install/install_job.h"
-#include "install/install_state.h"
 #include "payload/unpack_job.h"
 #include "ui/install_progress.h"
-#include "ui/notices.h"
 #include "ui/options_panel.h"
-#include "ui/ui_state.h"
 
 namespace {
 
@@ -27,11 +27,16 @@ void ShowError(HWND window, const wchar_t* text) {
 }
 
 void StartPayload(HWND window) {
+  // Claimed before the thread exists: a second request that arrives before the job has run its
+  // first line (a quick second press, or a message handled while the shell shows a prompt)
+  // must find the job running, or it starts another.
+  PayloadState.exchange(3);
   InstallRequested.exchange(1);
   PayloadPresent = PayloadResourcePresent();
 
   if (SHCreateDirectoryExW(window, InstallDir.c_str(), nullptr) != ERROR_SUCCESS &&
       GetFileAttributesW(InstallDir.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    PayloadState.exchange(0);  // nothing started: another directory may be tried
     InstallRequested.exchange(0);
     ShowInstallNotice(L"无法创建安装目录");
     return;

@@ -5,16 +5,9 @@
 #include <d2d1.h>
 #include <windows.h>
 
-// The window's DC render target (B8G8R8A8, premultiplied), bound to SurfaceDC for every frame.
-extern ID2D1DCRenderTarget* FrameTarget;
-// The target every drawing function draws into: FrameTarget for the window, a bitmap render
-// target for off-screen renderings. All device objects of render/drawing.h belong to it.
-extern ID2D1RenderTarget* Canvas;
-// GetTickCount() at the start of the frame; every animation of the frame reads this one value.
-extern DWORD FrameTick;
-
 // Draws one complete frame and presents it on MainWindow; nothing while FrameTarget or SurfaceDC
-// is missing or Canvas is another target.
+// is missing or Canvas is another target. A frame whose device was lost is drawn once more on a
+// new target (RecreateFrameTarget).
 void RenderFrame();
 
 // The drawing of one frame taken at `tick` into Canvas, from BeginDraw to EndDraw (sets
@@ -52,6 +45,7 @@ struct BubbleLook {
 constexpr int kBubbleCount = 8;
 // The bubble's envelope for a phase in [0, 1).
 float BubbleEnvelope(float phase);
-BubbleLook BubbleAt(int index, DWORD tick, float width, float height);
+// The bubbles' clock runs from `startTick` (the window's creation) to the frame's `tick`.
+BubbleLook BubbleAt(int index, DWORD tick, DWORD startTick, float width, float height);
 // Whether the bubble takes SecondaryColor rather than PrimaryColor.
 bool BubbleUsesSecondary(int index);

@@ -1,0 +1,190 @@
+"""Signed builds: a throw-away certificate authority and identities made with openssl, the
+sample-sized release signed with each kind of identity and checked with osslsigncode against that
+authority, and the identities and options the tool must refuse before it writes anything."""
+
+import datetime
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from test_zvpack import REPO, Fixture, config_with_files  # noqa: E402
+from pe_resources import read_resources  # noqa: E402
+
+sys.path.insert(0, os.path.join(REPO, "packaging"))
+from zvpacklib import PackError, signing  # noqa: E402
+
+RCDATA = 10
+PASSWORD = "correct horse 电池"
+CONFIG = config_with_files(",".join(Fixture.FILES), "version=5.51\npublisher=沃澜网络\n"
+                           "website=https://lirvox.example/\n")
+
+
+def make_identities(add_cleanup):
+    folder = tempfile.mkdtemp(prefix="zvpack-identity-")
+    add_cleanup(shutil.rmtree, folder)
+    subprocess.run(["bash", os.path.join(HERE, "make_signing_identity.sh"), folder], check=True,
+                   capture_output=True)
+    return folder
+
+
+def verify(path, ca):
+    """osslsigncode's verdict on `path` against the test authority: (passed, its output)."""
+    result = subprocess.run(["osslsigncode", "verify", "-CAfile", ca, "-in", path],
+                            capture_output=True, text=True)
+    return result.returncode == 0 and "Signature verification: ok" in result.stdout, \
+        result.stdout + result.stderr
+
+
+class IdentityCheckTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ids = make_identities(cls.addClassCleanup)
+
+    def path(self, name):
+        return os.path.join(self.ids, name)
+
+    def test_password_sources(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for ending in (b"", b"\n", b"\r\n"):
+                path = os.path.join(folder, "pass")
+                with open(path, "wb") as handle:
+                    handle.write(PASSWORD.encode() + ending)
+                self.assertEqual(signing.load_password(path, {signing.PASSWORD_VARIABLE: "other"}),
+                                 PASSWORD.encode())
+        self.assertEqual(signing.load_password(None, {signing.PASSWORD_VARIABLE: PASSWORD}),
+                         PASSWORD.encode())
+        self.assertEqual(signing.load_password(None, {}), b"")
+        with self.assertRaisesRegex(PackError, "cannot read the signing password file"):
+            signing.load_password(self.path("none"), {})
+
+    def test_validity_period(self):
+        identity = signing.Identity(cert_file=self.path("codesign.pem"), key_file=self.path("codesign.key"))
+        signing.check_identity(identity)
+        for moment in (datetime.datetime(2000, 1, 1), datetime.datetime.utcnow() + datetime.timedelta(days=3)):
+            with self.subTest(moment):
+                with self.assertRaisesRegex(PackError, r"\(CN=Test codesign,O=沃澜网络\) is not valid now"):
+                    signing.check_identity(identity, moment)
+
+
+@unittest.skipUnless(os.environ.get("ZV_TOOLCHAIN"), "needs the built project (ZV_TOOLCHAIN)")
+class SignedBuildTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ids = make_identities(cls.addClassCleanup)
+        cls.pass_file = os.path.join(cls.ids, "pass.txt")
+        # osslsigncode is looked up on PATH; this one notes its command lines before it signs.
+        cls.tools = tempfile.mkdtemp(prefix="zvpack-tools-")
+        cls.addClassCleanup(shutil.rmtree, cls.tools)
+        cls.argv_log = os.path.join(cls.tools, "argv.log")
+        real = shutil.which("osslsigncode")
+        with open(os.path.join(cls.tools, "osslsigncode"), "w") as handle:
+            handle.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{cls.argv_log}"\nexec "{real}" "$@"\n')
+        os.chmod(os.path.join(cls.tools, "osslsigncode"), 0o755)
+
+    def path(self, name):
+        return os.path.join(self.ids, name)
+
+    def run_signed(self, *options, env=None):
+        fixture = Fixture(self.addCleanup)
+        config = fixture.write_config(CONFIG)
+        environment = {"PATH": self.tools + os.pathsep + os.environ["PATH"], **(env or {})}
+        return fixture, fixture.run(config, *options, env=environment)
+
+    def assert_signed(self, fixture, result):
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("signing the uninstaller", result.stdout)
+        self.assertIn("signing the installer", result.stdout)
+        with open(fixture.output, "rb") as handle:
+            uninstaller = read_resources(handle.read())[(RCDATA, 6)]
+        embedded = os.path.join(fixture.dir, "uninstall.exe")
+        with open(embedded, "wb") as handle:
+            handle.write(uninstaller)
+        for label, path in (("installer", fixture.output), ("embedded uninstaller", embedded)):
+            passed, report = verify(path, self.path("ca.pem"))
+            self.assertTrue(passed, f"{label}: {report}")
+        self.assertEqual(os.listdir(fixture.tmp), [])
+
+    def test_identity_kinds(self):
+        cases = [
+            ("PKCS#12 with a password file", ["--sign-pkcs12", self.path("codesign.p12"),
+                                              "--sign-pass-file", self.pass_file], None),
+            ("PKCS#12 with the environment variable", ["--sign-pkcs12", self.path("codesign.p12")],
+             {signing.PASSWORD_VARIABLE: PASSWORD}),
+            ("PEM certificate and unencrypted key", ["--sign-cert", self.path("codesign.pem"),
+                                                     "--sign-key", self.path("codesign.key")], None),
+        ]
+        for label, options, env in cases:
+            with self.subTest(label):
+                if os.path.exists(self.argv_log):
+                    os.remove(self.argv_log)
+                fixture, result = self.run_signed(*options, env=env)
+                self.assert_signed(fixture, result)
+                self.assertNotIn(PASSWORD, result.stdout + result.stderr)
+                with open(self.argv_log, encoding="utf-8") as handle:
+                    arguments = handle.read()
+                self.assertNotIn(PASSWORD.split()[0], arguments)
+                # Both signatures are SHA-256 and name the file's role and the website.
+                for expected in ("sha256", "Lirvox 卸载程序", "Lirvox 安装程序", "https://lirvox.example/"):
+                    self.assertIn(expected, arguments.splitlines())
+
+    def test_refusals_write_nothing(self):
+        wrong = os.path.join(self.ids, "wrong.txt")
+        with open(wrong, "w") as handle:
+            handle.write("battery staple\n")
+        p12, pem, key = self.path("codesign.p12"), self.path("codesign.pem"), self.path("codesign.key")
+        cases = [
+            ("wrong password", ["--sign-pkcs12", p12, "--sign-pass-file", wrong], None,
+             [f"cannot open the signing identity {p12}: wrong password"]),
+            ("missing password", ["--sign-pkcs12", p12], None, ["wrong password"]),
+            ("server certificate", ["--sign-pkcs12", self.path("server.p12"), "--sign-pass-file",
+                                    self.pass_file], None,
+             ["(CN=Test server,O=沃澜网络) is not for code signing", "lacks codeSigning"]),
+            ("no extended key usage", ["--sign-cert", self.path("noeku.pem"), "--sign-key",
+                                       self.path("noeku.key")], None,
+             ["(CN=Test noeku,O=沃澜网络) is not for code signing"]),
+            ("key of another certificate", ["--sign-cert", pem, "--sign-key", self.path("server.key")],
+             None, ["the signing key does not belong to the certificate (CN=Test codesign,O=沃澜网络)"]),
+            ("password for an unencrypted key", ["--sign-cert", pem, "--sign-key", key], {
+                signing.PASSWORD_VARIABLE: PASSWORD}, [f"cannot open the signing key {key}"]),
+            ("certificate file that is a key", ["--sign-cert", key, "--sign-key", key], None,
+             ["is not a PEM certificate"]),
+            # A closed port on this machine: the option reaches osslsigncode, whose failure ends
+            # the build after the identity passed.
+            ("time-stamp server unreachable", ["--sign-cert", pem, "--sign-key", key,
+                                               "--timestamp-url", "http://127.0.0.1:9/"], None,
+             ["signing uninstall.unsigned.exe failed"]),
+        ]
+        for label, options, env, expected in cases:
+            with self.subTest(label):
+                fixture, result = self.run_signed(*options, env=env)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                for text in expected:
+                    self.assertIn(text, result.stderr)
+                self.assertFalse(os.path.exists(os.path.dirname(fixture.output)))
+                self.assertEqual(os.listdir(fixture.tmp), [])
+                self.assertNotIn(PASSWORD, result.stdout + result.stderr)
+
+    def test_wrong_arguments(self):
+        p12, pem = self.path("codesign.p12"), self.path("codesign.pem")
+        cases = [
+            ("PKCS#12 and PEM", ["--sign-pkcs12", p12, "--sign-cert", pem, "--sign-key", pem]),
+            ("certificate without key", ["--sign-cert", pem]),
+            ("key without certificate", ["--sign-key", pem]),
+            ("time-stamp server without identity", ["--timestamp-url", "http://127.0.0.1:9/"]),
+            ("password file without identity", ["--sign-pass-file", self.pass_file]),
+        ]
+        for label, options in cases:
+            with self.subTest(label):
+                fixture, result = self.run_signed(*options)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertFalse(os.path.exists(os.path.dirname(fixture.output)))
+
+
+if __name__ == "__main__":
+    unittest.main()
