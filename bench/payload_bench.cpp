@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "payload/decrypt.h"
+#include "payload/unpack_archive.h"
 #include "payload/unpack_job.h"
 
 namespace {
@@ -85,6 +86,7 @@ int wmain(int argc, wchar_t** argv) {
   printf("payload job    %.3f s  %.0f MiB/s of files written\n", jobSeconds, MiB(written) / jobSeconds);
   printf("peak working set %.1f MiB, peak private bytes %.1f MiB\n", MiB(memory.PeakWorkingSetSize),
          MiB(memory.PeakPagefileUsage));
+  printf("workers %u (threads the folders were decoded on)\n", LastUnpackWorkers());
 
   if (argc >= 3) {
     DecryptPayload(payload, size, archive);
