@@ -1,14 +1,32 @@
 #include "app/factories.h"
 
+#include <initializer_list>
+
 ID2D1Factory* D2DFactory = nullptr;
 IDWriteFactory* DWriteFactory = nullptr;
 IWICImagingFactory* WicFactory = nullptr;
+
+HRESULT(STDAPICALLTYPE* CreateComInstance)(REFCLSID, LPUNKNOWN, DWORD, REFIID,
+                                           LPVOID*) = CoCreateInstance;
+
+IWICImagingFactory* CreateWicFactory() {
+  // The second version of the factory exists only from Windows 8 (or 7 with its platform
+  // update); the first one has every method the pictures need.
+  for (const CLSID& type : {CLSID_WICImagingFactory2, CLSID_WICImagingFactory}) {
+    IWICImagingFactory* factory = nullptr;
+    if (SUCCEEDED(CreateComInstance(type, nullptr, CLSCTX_INPROC_SERVER,
+                                    __uuidof(IWICImagingFactory),
+                                    reinterpret_cast<void**>(&factory))) &&
+        factory)
+      return factory;
+  }
+  return nullptr;
+}
 
 void CreateFactories() {
   D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
                     reinterpret_cast<void**>(&D2DFactory));
   DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                       reinterpret_cast<IUnknown**>(&DWriteFactory));
-  CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
-                   IID_PPV_ARGS(&WicFactory));
+  WicFactory = CreateWicFactory();
 }

@@ -27,11 +27,16 @@ void ShowError(HWND window, const wchar_t* text) {
 }
 
 void StartPayload(HWND window) {
+  // Claimed before the thread exists: a second request that arrives before the job has run its
+  // first line (a quick second press, or a message handled while the shell shows a prompt)
+  // must find the job running, or it starts another.
+  PayloadState.exchange(3);
   InstallRequested.exchange(1);
   PayloadPresent = PayloadResourcePresent();
 
   if (SHCreateDirectoryExW(window, InstallDir.c_str(), nullptr) != ERROR_SUCCESS &&
       GetFileAttributesW(InstallDir.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    PayloadState.exchange(0);  // nothing started: another directory may be tried
     InstallRequested.exchange(0);
     ShowInstallNotice(L"无法创建安装目录");
     return;

@@ -8,6 +8,16 @@ class ComRef {
   explicit ComRef(T* p) : p_(p) {}
   ComRef(const ComRef&) = delete;
   ComRef& operator=(const ComRef&) = delete;
+  // Movable, so that references can be kept in containers.
+  ComRef(ComRef&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+  ComRef& operator=(ComRef&& other) noexcept {
+    if (this != &other) {
+      if (p_) p_->Release();
+      p_ = other.p_;
+      other.p_ = nullptr;
+    }
+    return *this;
+  }
   ~ComRef() {
     if (p_) p_->Release();
   }

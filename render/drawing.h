@@ -67,6 +67,11 @@ void DrawTextColored(const std::wstring& text, IDWriteTextFormat* format, D2D1_R
 // Width including trailing white space, laid out at most ContentWidth + 200 wide; 0 for an
 // empty text or a failed layout.
 float MeasureTextWidth(IDWriteTextFormat* format, const std::wstring& text);
+// A layout of `text` held on one line however wide it is (no wrapping), for texts that must show
+// their real end; null for an empty text or a failed layout. The caller releases it.
+IDWriteTextLayout* CreateSingleLineLayout(IDWriteTextFormat* format, const std::wstring& text);
+// A layout's width including trailing white space; 0 without a layout or on failure.
+float TextLayoutWidth(IDWriteTextLayout* layout);
 // a applied first, then b.
 D2D1_MATRIX_3X2_F MultiplyTransforms(const D2D1_MATRIX_3X2_F& a, const D2D1_MATRIX_3X2_F& b);
 

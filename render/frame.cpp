@@ -9,6 +9,7 @@
 #include "render/license_page.h"
 #include "render/welcome_page.h"
 #include "ui/finish_page.h"
+#include "ui/hit_areas.h"
 #include "ui/main_window.h"
 #include "ui/options_panel_draw.h"
 #include "ui/progress_page.h"
@@ -78,7 +79,7 @@ void DrawBackdrop() {
     FillRadialGlow(0.88f * w, 0.82f * h, 0.42f * d, Rgb(255, 179, 194, 0.1f), 1.0f);
   }
   for (int i = 0; i < kBubbleCount; ++i) {
-    BubbleLook bubble = BubbleAt(i, FrameTick, w, h);
+    BubbleLook bubble = BubbleAt(i, FrameTick, WindowCreatedTick, w, h);
     SharedBrush->SetColor(
         WithAlpha(BubbleUsesSecondary(i) ? SecondaryColor : PrimaryColor, bubble.alpha));
     Canvas->FillEllipse(D2D1::Ellipse(bubble.centre, bubble.radius, bubble.radius), SharedBrush);
@@ -100,7 +101,7 @@ HRESULT DrawFrameContent(DWORD tick) {
   if (LicenseOpen) DrawLicensePage();
   Canvas->PopLayer();
   Canvas->SetTransform(D2D1::IdentityMatrix());
-  return Canvas->EndDraw();
+  return EndFrameDraw(Canvas);
 }
 
 void RenderFrame() {
@@ -110,7 +111,15 @@ void RenderFrame() {
   SIZE size = {SurfacePixels(ContentWidth, DpiScale), SurfacePixels(ContentHeight, DpiScale)};
   RECT bound = {0, 0, size.cx, size.cy};
   FrameTarget->BindDC(SurfaceDC, &bound);
-  DrawFrameContent(tick);  // a failed frame still presents whatever reached the surface
+  // A lost device (driver update, GPU reset, sleep, remote session) fails every frame of its
+  // target until the target and its objects are made anew. Drawn again once: a target lost
+  // again at once waits for the next frame.
+  if (DrawFrameContent(tick) == static_cast<HRESULT>(D2DERR_RECREATE_TARGET) &&
+      RecreateFrameTarget()) {
+    FrameTarget->BindDC(SurfaceDC, &bound);
+    DrawFrameContent(tick);
+  }
+  // Any other failed frame still presents whatever reached the surface.
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   UpdateLayeredWindow(MainWindow, nullptr, nullptr, &size, SurfaceDC, &source, 0, &blend,

@@ -14,12 +14,25 @@ extern ID2D1RenderTarget* Canvas;
 extern DWORD FrameTick;
 
 // Draws one complete frame and presents it on MainWindow; nothing while FrameTarget or SurfaceDC
-// is missing or Canvas is another target.
+// is missing or Canvas is another target. A frame whose device was lost is drawn once more on a
+// new target (RecreateFrameTarget).
 void RenderFrame();
 
 // The drawing of one frame taken at `tick` into Canvas, from BeginDraw to EndDraw (sets
 // FrameTick). Returns EndDraw's result.
 HRESULT DrawFrameContent(DWORD tick);
+
+// Ends the drawing of a frame on a target (its EndDraw), replaceable by tests.
+extern HRESULT (*EndFrameDraw)(ID2D1RenderTarget* target);
+
+// Creates FrameTarget (B8G8R8A8, premultiplied alpha); false without the factory or on failure.
+bool CreateFrameTarget();
+
+// Replaces FrameTarget with a new one and every object drawn with (brush, layers, pictures,
+// cached bitmaps) with new ones of the new target, which becomes the Canvas: after the device is
+// lost (EndDraw's D2DERR_RECREATE_TARGET) and wherever the target must be made anew. False, with
+// everything left as it was, when no new target can be made.
+bool RecreateFrameTarget();
 
 // Glows and rising bubbles behind the page.
 void DrawBackdrop();
@@ -52,6 +65,7 @@ struct BubbleLook {
 constexpr int kBubbleCount = 8;
 // The bubble's envelope for a phase in [0, 1).
 float BubbleEnvelope(float phase);
-BubbleLook BubbleAt(int index, DWORD tick, float width, float height);
+// The bubbles' clock runs from `startTick` (the window's creation) to the frame's `tick`.
+BubbleLook BubbleAt(int index, DWORD tick, DWORD startTick, float width, float height);
 // Whether the bubble takes SecondaryColor rather than PrimaryColor.
 bool BubbleUsesSecondary(int index);

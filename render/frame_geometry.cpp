@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 
 #include "render/frame.h"
 
@@ -62,11 +63,15 @@ float BubbleEnvelope(float phase) {
 
 bool BubbleUsesSecondary(int index) { return kBubbles[index].secondary; }
 
-BubbleLook BubbleAt(int index, DWORD tick, float width, float height) {
+BubbleLook BubbleAt(int index, DWORD tick, DWORD startTick, float width, float height) {
   const Bubble& b = kBubbles[index];
-  const float seconds = static_cast<float>(tick) / 1000.0f;
+  // Whole milliseconds until the remainder of one period: a float of the raw tick moves in
+  // visible steps after some days of uptime, and the unsigned difference survives the wrap.
+  const uint64_t periodMs = static_cast<uint64_t>(b.period * 1000);
+  const uint64_t offsetMs = static_cast<uint64_t>(b.offset * 1000);
+  const uint64_t intoPeriod = (static_cast<DWORD>(tick - startTick) + offsetMs) % periodMs;
   BubbleLook look;
-  look.phase = std::fmod(seconds + b.offset, b.period) / b.period;
+  look.phase = static_cast<float>(intoPeriod) / static_cast<float>(periodMs);
   look.centre.x = width * b.xPercent / 100;
   look.centre.y = height * b.yPercent / 100 - 180 * look.phase;
   look.alpha = BubbleEnvelope(look.phase) * b.strength / 0.3f;

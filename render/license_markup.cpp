@@ -68,19 +68,34 @@ std::vector<LicenseItem> ParseLicenseItems(const std::wstring& body) {
 
 void ParseLicenseBody() { LicenseItems = ParseLicenseItems(ConfigGet(L"文案", L"license_body", L"")); }
 
+namespace {
+
+HRESULT LayoutLineMetrics(IDWriteTextLayout* layout, DWRITE_LINE_METRICS* lines, UINT32 capacity,
+                          UINT32* count) {
+  return layout->GetLineMetrics(lines, capacity, count);
+}
+
+}  // namespace
+
+HRESULT (*GetLayoutLineMetrics)(IDWriteTextLayout*, DWRITE_LINE_METRICS*, UINT32,
+                                UINT32*) = LayoutLineMetrics;
+
 size_t FirstLineLength(IDWriteTextFormat* format, const std::wstring& text, float width) {
   if (!format || !DWriteFactory || text.empty()) return 0;
   ComRef<IDWriteTextLayout> layout;
   if (FAILED(DWriteFactory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()),
                                              format, width, 1000, layout.out())))
     return 0;
-  // Only the first line is wanted; a one-entry buffer answers it and reports the rest as missing.
-  DWRITE_LINE_METRICS line = {};
+  // A buffer too small for every line is answered with the line count alone; nothing in it is
+  // promised to be filled. So ask for the count first, then read all lines.
   UINT32 count = 0;
-  const HRESULT hr = layout->GetLineMetrics(&line, 1, &count);
+  HRESULT hr = GetLayoutLineMetrics(layout.get(), nullptr, 0, &count);
   if (FAILED(hr) && hr != E_NOT_SUFFICIENT_BUFFER) return 0;
   if (count == 0) return 0;
-  return line.length;
+  std::vector<DWRITE_LINE_METRICS> lines(count);
+  hr = GetLayoutLineMetrics(layout.get(), lines.data(), count, &count);
+  if (FAILED(hr) || count == 0) return 0;
+  return lines[0].length;
 }
 
 namespace {

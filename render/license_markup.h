@@ -46,6 +46,11 @@ constexpr float kLicenseItemGap = 20;
 float LayoutLicenseItems(std::vector<LicenseItem>& items, float width,
                          std::vector<LicenseLink>& links);
 
+// IDWriteTextLayout::GetLineMetrics, replaceable so that tests can answer as the documentation
+// allows (E_NOT_SUFFICIENT_BUFFER with the line count only, the buffer left as it was).
+extern HRESULT (*GetLayoutLineMetrics)(IDWriteTextLayout* layout, DWRITE_LINE_METRICS* lines,
+                                       UINT32 capacity, UINT32* count);
+
 // UTF-16 length of the first line of `text` laid out with `format` in a box `width` wide, trailing
 // spaces and line breaks included; 0 when the layout fails.
 size_t FirstLineLength(IDWriteTextFormat* format, const std::wstring& text, float width);

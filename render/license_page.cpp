@@ -9,6 +9,7 @@
 #include "render/frame.h"
 #include "render/gradient_button.h"
 #include "render/license_markup.h"
+#include "render/license_notes.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -76,40 +77,50 @@ D2D1_RECT_F Shifted(D2D1_RECT_F r, float dy) {
   return D2D1::RectF(r.left, r.top - dy, r.right, r.bottom - dy);
 }
 
-void DrawItem(const LicenseItem& item, float scroll) {
+void DrawLayout(IDWriteTextLayout* layout, float x, float y, D2D1_COLOR_F colour) {
+  if (!layout) return;
+  SharedBrush->SetColor(colour);
+  Canvas->DrawTextLayout(D2D1::Point2F(x, y), layout, SharedBrush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+}
+
+void DrawItem(const LicenseNotes& notes, size_t index, float scroll) {
+  const LicenseItem& item = LicenseItems[index];
   const float top = item.top - scroll;
-  if (!item.number.empty())
-    DrawTextColored(item.number, Text13Spaced, D2D1::RectF(19, top, 43, top + 22), PrimaryColor);
+  DrawLayout(notes.numbers[index].get(), 19, top, PrimaryColor);
+  const std::vector<ComRef<IDWriteTextLayout>>& texts = notes.texts[index];
   size_t box = 0;
   for (const LicenseRun& run : item.runs) {
-    if (run.text.empty() || box >= item.boxes.size()) continue;
+    if (run.text.empty() || box >= texts.size()) continue;
+    IDWriteTextLayout* text = texts[box].get();
     const D2D1_RECT_F r = Shifted(item.boxes[box++], scroll);
-    // A box is exactly its run's measured width, and right - left can come out an ulp short of
-    // it, which makes the text engine wrap the run's last character. The text gets 1 DIP of
-    // slack; the box itself stays as measured.
-    const D2D1_RECT_F textBox = D2D1::RectF(r.left, r.top, r.right + 1, r.bottom);
     if (run.style != 2) {
-      DrawTextColored(run.text, run.style == 1 ? Text13BoldSpaced : Text13Spaced, textBox,
-                      Rgb(90, 85, 104));
+      DrawLayout(text, r.left, r.top, Rgb(90, 85, 104));
       continue;
     }
     const bool hovered = run.link >= 0 && run.link == HoveredLicenseLink;
-    DrawTextColored(run.text, Text13Spaced, textBox, hovered ? kTitle : PrimaryColor);
+    DrawLayout(text, r.left, r.top, hovered ? kTitle : PrimaryColor);
     SharedBrush->SetColor(hovered ? kTitle : WithAlpha(PrimaryColor, 0.7f));
     Canvas->DrawLine(D2D1::Point2F(r.left, r.bottom - 1.5f), D2D1::Point2F(r.right, r.bottom - 1.5f),
                      SharedBrush, 1);
   }
 }
 
-void DrawNotes(float w, float h) {
+void DrawNotes(const LicenseNotes& notes, float w, float h) {
   const D2D1_RECT_F viewport = LicenseViewport(w, h);
   Canvas->PushAxisAlignedClip(viewport, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-  for (const LicenseItem& item : LicenseItems) {
-    const float top = item.top - LicenseScroll;
-    if (top > viewport.bottom || top + item.height < viewport.top) continue;
-    DrawItem(item, LicenseScroll);
+  for (size_t i = 0; i < LicenseItems.size() && i < notes.texts.size(); ++i) {
+    const float top = LicenseItems[i].top - LicenseScroll;
+    if (top > viewport.bottom || top + LicenseItems[i].height < viewport.top) continue;
+    DrawItem(notes, i, LicenseScroll);
   }
   Canvas->PopAxisAlignedClip();
+}
+
+// The scale the frame draws at: its transform scales DIPs to surface pixels.
+float FrameScale() {
+  D2D1_MATRIX_3X2_F transform;
+  Canvas->GetTransform(&transform);
+  return transform._11;
 }
 
 void DrawScrollbar(const LicenseScrollbar& bar) {
@@ -157,16 +168,15 @@ void DrawLicensePage() {
   DrawCloseCross(w);
   DrawRule(63, w);
 
-  ParseLicenseBody();
-  LicenseLinks.clear();
-  const float yEnd = LayoutLicenseItems(LicenseItems, w, LicenseLinks);
-  const LicenseScrollbar bar = LicenseScrollbarFor(w, h, yEnd, LicenseScroll);
+  const LicenseNotes& notes = LicenseNotesFor(w, FrameScale());
+  LicenseLinks = notes.links;
+  const LicenseScrollbar bar = LicenseScrollbarFor(w, h, notes.yEnd, LicenseScroll);
   LicenseScrollMax = bar.scrollMax;
   LicenseScroll = bar.scroll;
   LicenseTrackRect = bar.track;
   LicenseThumbRect = bar.thumb;
 
-  DrawNotes(w, h);
+  DrawNotes(notes, w, h);
   if (bar.scrollMax > 0) DrawScrollbar(bar);
   DrawRule(h - 63, w);
 

@@ -153,6 +153,25 @@ float MeasureTextWidth(IDWriteTextFormat* format, const std::wstring& text) {
   return metrics.widthIncludingTrailingWhitespace;
 }
 
+IDWriteTextLayout* CreateSingleLineLayout(IDWriteTextFormat* format, const std::wstring& text) {
+  if (text.empty() || !format || !DWriteFactory) return nullptr;
+  IDWriteTextLayout* layout = nullptr;
+  if (FAILED(DWriteFactory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()),
+                                             format, ContentWidth + 200, 80, &layout)))
+    return nullptr;
+  if (FAILED(layout->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP))) {
+    layout->Release();
+    return nullptr;
+  }
+  return layout;
+}
+
+float TextLayoutWidth(IDWriteTextLayout* layout) {
+  DWRITE_TEXT_METRICS metrics;
+  if (!layout || FAILED(layout->GetMetrics(&metrics))) return 0;
+  return metrics.widthIncludingTrailingWhitespace;
+}
+
 D2D1_MATRIX_3X2_F MultiplyTransforms(const D2D1_MATRIX_3X2_F& a, const D2D1_MATRIX_3X2_F& b) {
   D2D1_MATRIX_3X2_F m;
   m._11 = a._11 * b._11 + a._12 * b._21;

@@ -13,7 +13,10 @@ struct HitRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// All zeros means "nothing to press": a page clears a rectangle to take its element away, and an
+// inclusive test would otherwise still find the content's top-left point in it.
 inline bool HitRectContains(const HitRect& r, POINT p) {
+  if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) return false;
   return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom;
 }
 

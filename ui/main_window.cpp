@@ -63,17 +63,6 @@ void ReleaseSurfaceObjects() {
   SurfaceBitmap = SurfaceOldBitmap = nullptr;
 }
 
-bool CreateFrameTarget() {
-  if (!D2DFactory) return false;
-  const D2D1_RENDER_TARGET_PROPERTIES properties = D2D1::RenderTargetProperties(
-      D2D1_RENDER_TARGET_TYPE_DEFAULT,
-      D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-  ID2D1DCRenderTarget* target = nullptr;
-  if (FAILED(D2DFactory->CreateDCRenderTarget(&properties, &target))) return false;
-  FrameTarget = target;
-  return true;
-}
-
 RECT WorkAreaOf(HMONITOR monitor) {
   RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   MONITORINFO info = {};
@@ -99,10 +88,7 @@ bool RebuildSurfaceForScale() {
   ReleaseDC(nullptr, screen);
   // Pictures and the cached button shadow were made for the old pixel grid: a new target and
   // new device objects throughout.
-  if (FrameTarget) FrameTarget->Release();
-  FrameTarget = nullptr;
-  const bool target = CreateFrameTarget();
-  CreateDrawingObjects(FrameTarget);  // without a target this only drops the old objects
+  const bool target = RecreateFrameTarget();
   return target && SurfaceDC && SurfaceBitmap;
 }
 

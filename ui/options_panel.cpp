@@ -47,8 +47,12 @@ std::wstring SupportLinkUrl() {
                    ConfigGet(L"文案", L"support_url", ConfigGet(L"基本信息", L"website", L"")));
 }
 
+HINSTANCE(WINAPI* OpenSupportAddress)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR,
+                                      INT) = ShellExecuteW;
+
 void OpenSupportLink(HWND window) {
   const std::wstring url = SupportLinkUrl();
   // A browser that does not start changes nothing here.
-  if (!url.empty()) ShellExecuteW(window, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (!url.empty())
+    OpenSupportAddress(window, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -29,3 +29,7 @@ std::wstring SupportLinkUrl();
 
 // Opens the support link in the browser; nothing when no address is configured.
 void OpenSupportLink(HWND window);
+
+// ShellExecuteW as the support link calls it, replaceable by tests.
+extern HINSTANCE(WINAPI* OpenSupportAddress)(HWND window, LPCWSTR verb, LPCWSTR file,
+                                             LPCWSTR parameters, LPCWSTR folder, INT show);

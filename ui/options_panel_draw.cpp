@@ -81,10 +81,16 @@ void DrawDirField(float w, float h) {
           : WithAlpha(PrimaryColor, 0.22f));
   Canvas->DrawRectangle(field, SharedBrush, 1);
 
-  const float tw = MeasureTextWidth(Text13, InstallDir);
+  // Measured and drawn on one line: a wrapped path would show the end of its first line, not
+  // its own end, and its further lines would fall below the field.
+  ComRef<IDWriteTextLayout> line(CreateSingleLineLayout(Text13, InstallDir));
+  const float tw = TextLayoutWidth(line.get());
   const float x = DirFieldTextLeft(w, tw);
   DirFieldCaretPlace = {x + tw + 1, h + 40, h + 62, true};
-  DrawTextColored(InstallDir, Text13, D2D1::RectF(x, h + 41, x + tw + 2, h + 65), kDark);
+  if (line) {
+    SharedBrush->SetColor(kDark);
+    Canvas->DrawTextLayout(D2D1::Point2F(x, h + 41), line.get(), SharedBrush);
+  }
   if (DirFieldFocused && DirFieldCaretOn(FrameTick)) {
     SharedBrush->SetColor(PrimaryColor);
     Canvas->FillRectangle(D2D1::RectF(x + tw + 1, h + 40, x + tw + 2.5f, h + 62), SharedBrush);

@@ -3,6 +3,7 @@
 #include "ui/browse_folder.h"
 #include "ui/dir_field.h"
 #include "ui/dpi_change.h"
+#include "ui/exit_question.h"
 #include "ui/ime_caret.h"
 #include "ui/text_box.h"
 
@@ -134,10 +135,7 @@ void PressLicensePage(HWND window, POINT p) {
 }
 
 void PressCloseButton(HWND window) {
-  if (UiState == 1 &&
-      MessageBoxW(window, L"安装尚未完成，确定要退出吗？", L"退出安装",
-                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-    return;
+  if (UiState == 1 && !ConfirmExitDuringInstall(window)) return;
   DestroyWindow(window);
 }
 
@@ -311,6 +309,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_TIMER:
       if (wParam == kInstallTimer) {
+        if (ExitQuestionOpen()) return 0;
         AdvanceInstallProgress(window);
         Repaint(window);
       } else if (wParam == kRemovalTimer) {
@@ -343,9 +342,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       *reinterpret_cast<SIZE*>(lParam) = DpiScaledWindowSize(static_cast<UINT>(wParam));
       return TRUE;
     case WM_PAYLOAD_READY:
+      if (DeferWhileAsking(message)) return 0;
       RequestInstall(window);
       return 0;
     case WM_PAYLOAD_FAILED:
+      if (DeferWhileAsking(message)) return 0;
       OnPayloadFailed(window);
       return 0;
     default:

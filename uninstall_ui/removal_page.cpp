@@ -16,8 +16,7 @@ constexpr float kPi = 3.14159265f;
 
 // 240 degrees of a circle, clockwise from -60 degrees to 180 degrees.
 void DrawSpinner(float cx, float cy) {
-  const float t = static_cast<float>(FrameTick) / 1000;
-  const float turn = std::fmod(t * 180, 360.0f);
+  const float turn = SpinnerAngle(FrameTick);
   ComRef<ID2D1PathGeometry> arc;
   if (!D2DFactory || FAILED(D2DFactory->CreatePathGeometry(arc.out()))) return;
   ComRef<ID2D1GeometrySink> sink;
@@ -54,6 +53,13 @@ void DrawBar(float w, float h, float p) {
 }
 
 }  // namespace
+
+float SpinnerAngle(DWORD tick) {
+  // A float holds a tick of several days only to a fraction of a second; the remainder of one
+  // turn is small enough to keep every millisecond.
+  constexpr DWORD kTurnMs = 2000;
+  return static_cast<float>(tick % kTurnMs) * (360.0f / kTurnMs);
+}
 
 bool RemovalBarFilled(float progress) { return progress > 0.01f; }
 

@@ -10,6 +10,9 @@ void DrawRetentionPage();
 void DrawUninstallProgressPage();
 void DrawUninstallDonePage();
 
+// The removal spinner's rotation in degrees at a frame tick: half a turn per second.
+float SpinnerAngle(DWORD tick);
+
 // The progress bar is filled only above 1 %; the percentage rounds to the nearest whole.
 bool RemovalBarFilled(float progress);
 int RemovalPercent(float progress);

@@ -40,6 +40,14 @@ HWND CreateHiddenMainWindow() {
                          nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+// Every payload job ends by posting one of its two messages; counting them counts the jobs.
+int PayloadJobEnds = 0;
+
+LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAYLOAD_READY || message == WM_PAYLOAD_FAILED) ++PayloadJobEnds;
+  return WindowProc(window, message, wParam, lParam);
+}
+
 std::wstring UserFolderPath(const wchar_t* relative) {
   wchar_t profile[MAX_PATH] = {};
   GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
@@ -91,16 +99,21 @@ struct InstallFlow : testing::Test {
 };
 
 TEST_F(InstallFlow, FromTheRequestToTheFinishPage) {
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingWindowProc));
+  PayloadJobEnds = 0;
   const DWORD start = GetTickCount();
   RequestInstall(window);
   EXPECT_EQ(UiState, 1);
   EXPECT_TRUE(PayloadPresent);
-  RequestInstall(window);  // a second quick press while unpacking: no effect
+  // A second quick press, before the job's thread may even have begun: no effect.
+  RequestInstall(window);
   EXPECT_EQ(UiState, 1);
   EXPECT_TRUE(InstallNotice.text.empty());
 
   ASSERT_TRUE(PumpUntil([&] { return Finished() || !boxes.Texts().empty(); }, 60000));
   ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+  PumpFor(300);  // a second job would end about when the first did
+  EXPECT_EQ(PayloadJobEnds, 1) << "one press, one payload job";
   EXPECT_GE(GetTickCount() - start, 3500u) << "the bar takes at least 3.5 s";
   EXPECT_TRUE(InstallDone);
   EXPECT_EQ(PayloadState.load(), 1);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/config.h"
 #include "render/drawing.h"
@@ -66,7 +68,7 @@ TEST(Bubbles, RiseAndFadeOverTheirPeriod) {
   for (const auto& c : envelopes) EXPECT_NEAR(BubbleEnvelope(c.phase), c.envelope, 1e-4f) << c.phase;
 
   // Bubble 2 (30 %, 55 %, size 12, strength 0.28, period 16 s, offset 3 s) at tick 0.
-  BubbleLook look = BubbleAt(1, 0, 400, 300);
+  BubbleLook look = BubbleAt(1, 0, 0, 400, 300);
   EXPECT_NEAR(look.phase, 3.0f / 16, 1e-6f);
   EXPECT_NEAR(look.centre.x, 120, 1e-4f);
   EXPECT_NEAR(look.centre.y, 165 - 180 * 3.0f / 16, 1e-3f);
@@ -76,11 +78,38 @@ TEST(Bubbles, RiseAndFadeOverTheirPeriod) {
   EXPECT_FALSE(BubbleUsesSecondary(0));
 
   // One period later it is back where it was; a huge tick still gives a phase in [0, 1).
-  EXPECT_NEAR(BubbleAt(1, 16000, 400, 300).phase, look.phase, 1e-5f);
+  EXPECT_NEAR(BubbleAt(1, 16000, 0, 400, 300).phase, look.phase, 1e-5f);
   for (int i = 0; i < kBubbleCount; ++i) {
-    const float phase = BubbleAt(i, 0xFFFFFFF0u, 400, 300).phase;
+    const float phase = BubbleAt(i, 0xFFFFFFF0u, 0, 400, 300).phase;
     EXPECT_GE(phase, 0);
     EXPECT_LT(phase, 1);
+  }
+}
+
+TEST(Bubbles, MoveSmoothlyAfterLongUptimeAndAcrossTheWrap) {
+  // The clock is the time since the start tick, whatever the tick count's value.
+  const struct {
+    DWORD start;
+    const char* what;
+  } starts[] = {{0, "fresh start"},
+                {0xC0000000u, "after 37 days of uptime"},
+                {0xFFFFF000u, "4 s before the tick count wraps"}};
+  for (const auto& s : starts) {
+    for (DWORD elapsed : {0u, 5000u, 20000u}) {
+      for (int i = 0; i < kBubbleCount; ++i) {
+        EXPECT_NEAR(BubbleAt(i, s.start + elapsed, s.start, 400, 300).phase,
+                    BubbleAt(i, elapsed, 0, 400, 300).phase, 1e-6f)
+            << s.what << ", " << elapsed << " ms, bubble " << i;
+      }
+    }
+  }
+  // Over the wrap and late in the tick count, one 33 ms frame moves bubble 2 (16 s period) by
+  // 33 / 16000 of its rise: no frozen frames, no jumps.
+  for (DWORD tick : {0xFFFFFFF0u, 0xF0000000u}) {
+    const DWORD start = tick - 7000;
+    const float step = BubbleAt(1, tick + 33, start, 400, 300).phase -
+                       BubbleAt(1, tick, start, 400, 300).phase;
+    EXPECT_NEAR(step, 33.0f / 16000, 1e-6f) << tick;
   }
 }
 
@@ -167,11 +196,150 @@ TEST_F(FramePixels, BackgroundIsTheLightInstallGradientAndPinkForTheUninstaller)
   EXPECT_GT(RedOf(uninstall), BlueOf(uninstall));
 }
 
-TEST(FrameTarget, RenderFrameDrawsNothingWithoutItsTarget) {
-  // The window's own target and surface are not there: no crash, nothing presented.
-  FrameTarget = nullptr;
+// The window's surface (a memory DC with a top-down DIB section) and its DC render target, as the
+// window has them; every EndDraw goes through a stand-in that can report a lost device.
+class WindowFrames : public testing::Test {
+ protected:
+  static constexpr uint32_t kUntouched = 0x12345678;
+  static int EndDraws;
+  static int LostToReport;
+  static uint32_t* Bits;
+  static size_t BitCount;
+
+  // The real EndDraw; while losses are to be reported the frame's pixels are wiped, as a lost
+  // device leaves the surface without the frame.
+  static HRESULT EndDrawLosing(ID2D1RenderTarget* target) {
+    ++EndDraws;
+    const HRESULT hr = target->EndDraw();
+    if (LostToReport == 0) return hr;
+    --LostToReport;
+    std::fill(Bits, Bits + BitCount, kUntouched);
+    return D2DERR_RECREATE_TARGET;
+  }
+
+  void SetUp() override {
+    StartGraphics();
+    SetupConfig.clear();
+    DeriveAppearanceValues();
+    UiState = 99;
+    LicenseOpen = false;
+    ShadowEnabled = false;
+    DpiScale = 1;
+    ContentWidth = 60;
+    ContentHeight = 40;
+    EndDraws = 0;
+    LostToReport = 0;
+    EndFrameDraw = EndDrawLosing;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = SurfacePixels(ContentWidth, 1);
+    info.bmiHeader.biHeight = -SurfacePixels(ContentHeight, 1);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc_ = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(bitmap_ && dc_ && bits);
+    old_ = SelectObject(dc_, bitmap_);
+    width_ = info.bmiHeader.biWidth;
+    Bits = static_cast<uint32_t*>(bits);
+    BitCount = static_cast<size_t>(width_) * -info.bmiHeader.biHeight;
+    std::fill(Bits, Bits + BitCount, kUntouched);
+    SurfaceDC = dc_;
+    ASSERT_TRUE(CreateFrameTarget());
+    CreateDrawingObjects(FrameTarget);
+  }
+  void TearDown() override {
+    EndFrameDraw = real_;
+    CreateDrawingObjects(nullptr);
+    if (FrameTarget) FrameTarget->Release();
+    FrameTarget = nullptr;
+    SurfaceDC = nullptr;
+    if (dc_) SelectObject(dc_, old_), DeleteDC(dc_);
+    if (bitmap_) DeleteObject(bitmap_);
+    UiState = 0;
+  }
+  // The surface pixel in the middle of the content.
+  uint32_t Middle() const { return Bits[(10 + 20) * static_cast<size_t>(width_) + 10 + 30]; }
+
+  HRESULT (*const real_)(ID2D1RenderTarget*) = EndFrameDraw;
+  HBITMAP bitmap_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  int width_ = 0;
+};
+int WindowFrames::EndDraws = 0;
+int WindowFrames::LostToReport = 0;
+uint32_t* WindowFrames::Bits = nullptr;
+size_t WindowFrames::BitCount = 0;
+
+TEST_F(WindowFrames, AFrameReachesTheSurface) {
   RenderFrame();
-  SUCCEED();
+  EXPECT_EQ(EndDraws, 1);
+  EXPECT_EQ(AlphaOf(Middle()), 255) << "the opaque background";
+}
+
+TEST_F(WindowFrames, RenderFrameDrawsNothingWithoutItsTargetOrSurface) {
+  OffscreenFrame other;
+  ASSERT_TRUE(OpenOffscreen(60, 40, 1, &other));  // Canvas is now another target
+  ID2D1DCRenderTarget* const target = FrameTarget;
+  const struct {
+    const char* what;
+    ID2D1DCRenderTarget* target;
+    HDC surface;
+    ID2D1RenderTarget* canvas;
+  } cases[] = {
+      {"no render target", nullptr, dc_, nullptr},
+      {"no surface", target, nullptr, target},
+      {"the drawing objects belong to another target", target, dc_, other.target},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameTarget = c.target;
+    SurfaceDC = c.surface;
+    Canvas = c.canvas;
+    FrameTick = 777;
+    RenderFrame();
+    EXPECT_EQ(EndDraws, 0) << "nothing drawn";
+    EXPECT_EQ(FrameTick, 777u);
+    EXPECT_EQ(Middle(), kUntouched) << "the surface as it was";
+  }
+  FrameTarget = target;
+  SurfaceDC = dc_;
+  CloseOffscreen(&other);
+}
+
+TEST_F(WindowFrames, ALostDeviceGetsANewTargetAndObjectsAndTheFrameIsDrawnAgain) {
+  // Held here so that the new objects cannot take the old addresses.
+  ID2D1DCRenderTarget* const oldTarget = FrameTarget;
+  ID2D1SolidColorBrush* const oldBrush = SharedBrush;
+  ID2D1Layer* const oldLayer = FrameClipLayer;
+  ASSERT_TRUE(oldTarget && oldBrush && oldLayer);
+  oldTarget->AddRef();
+  oldBrush->AddRef();
+  oldLayer->AddRef();
+  LostToReport = 1;
+  RenderFrame();
+  EXPECT_EQ(EndDraws, 2) << "the lost frame and the one drawn again";
+  EXPECT_NE(FrameTarget, oldTarget);
+  EXPECT_EQ(Canvas, FrameTarget);
+  EXPECT_NE(SharedBrush, oldBrush);
+  EXPECT_NE(FrameClipLayer, oldLayer);
+  EXPECT_NE(EffectLayer, nullptr);
+  EXPECT_EQ(AlphaOf(Middle()), 255) << "the frame drawn on the new target reached the surface";
+  EXPECT_EQ(oldBrush->Release(), 0u) << "the old objects are let go";
+  EXPECT_EQ(oldLayer->Release(), 0u);
+  EXPECT_EQ(oldTarget->Release(), 0u);
+
+  // A device lost again at once: one more try in this frame, the rest in the next one.
+  LostToReport = 2;
+  EndDraws = 0;
+  RenderFrame();
+  EXPECT_EQ(EndDraws, 2);
+  EXPECT_EQ(Middle(), kUntouched);
+  RenderFrame();
+  EXPECT_EQ(EndDraws, 3);
+  EXPECT_EQ(AlphaOf(Middle()), 255);
 }
 
 TEST(Primitives, ImageFitCentresTheScaledPicture) {
@@ -238,7 +406,7 @@ TEST(Primitives, MeasuredTextWidthGrowsWithTheTextAndIsZeroWhenEmpty) {
   CloseOffscreen(&frame);
 }
 
-TEST(Pictures, ResourcesDecodeToTheirPixelSizeAndSlidesFallBack) {
+TEST(Pictures, ResourcesDecodeToTheirPixelSize) {
   OffscreenFrame frame;
   ASSERT_TRUE(OpenOffscreen(420, 400, 1, &frame));
   ASSERT_NE(WelcomeImage, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,12 @@
 #include "render/drawing.h"
 #include "render/frame.h"
 #include "render/license_markup.h"
+#include "render/license_notes.h"
 #include "render/license_page.h"
 #include "tests/render/offscreen_frame.h"
 #include "ui/hit_areas.h"
 #include "ui/hover.h"
+#include "ui/main_window.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -220,6 +223,29 @@ TEST_F(LicenseLayout, FirstLineLengthCountsTrailingSpaces) {
   }
 }
 
+// GetLineMetrics as the documentation allows it to answer a buffer too small for every line: the
+// line count and E_NOT_SUFFICIENT_BUFFER, the buffer untouched.
+HRESULT CountOnlyWhenShort(IDWriteTextLayout* layout, DWRITE_LINE_METRICS* lines, UINT32 capacity,
+                           UINT32* count) {
+  std::vector<DWRITE_LINE_METRICS> all(64);
+  const HRESULT hr = layout->GetLineMetrics(all.data(), static_cast<UINT32>(all.size()), count);
+  if (FAILED(hr)) return hr;
+  if (capacity < *count) return E_NOT_SUFFICIENT_BUFFER;
+  std::copy(all.begin(), all.begin() + *count, lines);
+  return S_OK;
+}
+
+TEST_F(LicenseLayout, FirstLineLengthReadsAllLinesWhenTheBufferIsShort) {
+  const auto real = GetLayoutLineMetrics;
+  GetLayoutLineMetrics = CountOnlyWhenShort;
+  const std::wstring text = L"aaaa bbbb cccc";
+  const size_t k = FirstLineLength(Text13Spaced, text, MeasureTextWidth(Text13Spaced, L"aaaa b"));
+  const size_t whole = FirstLineLength(Text13Spaced, text, 1000);
+  GetLayoutLineMetrics = real;
+  EXPECT_EQ(k, 5u) << "three lines: the first is read all the same";
+  EXPECT_EQ(whole, text.size()) << "one line";
+}
+
 TEST(LicenseGeometry, ScrollClampAndScrollbar) {
   // 540 x 420: viewport 274 high.
   const D2D1_RECT_F viewport = LicenseViewport(540, 420);
@@ -277,9 +303,9 @@ class LicensePageFrames : public testing::Test {
     CloseOffscreen(&frame_);
     LicenseOpen = false;
   }
-  void Draw(float width, float height) {
-    if (!frame_.target || ContentWidth != width || ContentHeight != height) {
-      ASSERT_TRUE(OpenOffscreen(width, height, 1.0f, &frame_));
+  void Draw(float width, float height, float scale = 1.0f) {
+    if (!frame_.target || ContentWidth != width || ContentHeight != height || DpiScale != scale) {
+      ASSERT_TRUE(OpenOffscreen(width, height, scale, &frame_));
     }
     ASSERT_TRUE(SUCCEEDED(DrawFrameContent(7000000)));
     pixels_ = ReadPixels(frame_);
@@ -372,6 +398,36 @@ TEST_F(LicensePageFrames, ScrollbarRestingAndActiveLooks) {
   LicenseThumbDragging = true;
   Draw(420, 400);
   EXPECT_EQ(thumbGreen(), hovered);
+}
+
+// The notes are parsed and laid out once and drawn from that layout in later frames, until the
+// width or the scale changes; the picture is the same either way.
+TEST_F(LicensePageFrames, LaidOutOnceAndDrawnFromTheLayout) {
+  Draw(540, 420);
+  Draw(420, 400);  // laid out anew for this width
+  const std::vector<uint32_t> fresh = pixels_;
+  const LicenseNotes& notes = LicenseNotesFor(420, 1.0f);
+  ASSERT_FALSE(notes.texts.empty());
+  ASSERT_FALSE(notes.texts[0].empty());
+  // Held here so that a new layout cannot take the old one's address.
+  IDWriteTextLayout* const first = notes.texts[0][0].get();
+  ASSERT_NE(first, nullptr);
+  first->AddRef();
+  Draw(420, 400);
+  EXPECT_EQ(notes.texts[0][0].get(), first) << "the next frame draws from the same layout";
+  EXPECT_TRUE(pixels_ == fresh) << "and draws the same picture";
+  EXPECT_EQ(LicenseLinks.size(), 2u) << "the links stay published";
+
+  Draw(420, 400, 1.5f);
+  EXPECT_NE(LicenseNotesFor(420, 1.5f).texts[0][0].get(), first) << "laid out anew for a scale";
+  Draw(540, 420);
+  float right = 0;
+  for (const LicenseItem& item : LicenseItems)
+    for (const D2D1_RECT_F& box : item.boxes) right = std::max(right, box.right);
+  EXPECT_GT(right, 420 - 32) << "and for a width";
+  Draw(420, 400);
+  EXPECT_TRUE(pixels_ == fresh) << "back at the first size, the first picture";
+  first->Release();
 }
 
 }  // namespace

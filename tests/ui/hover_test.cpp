@@ -59,7 +59,8 @@ void NotAgreed() { LicenseAgreed = false; }
 void Feedback() { UiState = 3; }
 void Editor() { UiState = 3, FeedbackEditorOpen = true; }
 void Retention() { UiState = 3, UninstallPage = 1; }
-void Removing() { UiState = 3, UninstallPage = 3; }
+// The removal page takes the close cross away by clearing its rectangle.
+void Removing() { UiState = 3, UninstallPage = 3, CloseButtonRect = {}; }
 void Done() { UiState = 3, UninstallPage = 4; }
 
 struct InteractiveCase {
@@ -73,7 +74,8 @@ TEST_F(PointerTargets, InteractiveElementsOfTheShownScreen) {
   const InteractiveCase cases[] = {
       {"close cross on the welcome page", Welcome, {376, 44}, true},
       {"close cross while installing", Installing, {406, 14}, true},
-      {"close cross during the removal", Removing, {390, 30}, true},
+      {"where the close cross was, during the removal", Removing, {390, 30}, false},
+      {"content corner during the removal", Removing, {0, 0}, false},
       {"just outside the close cross", Welcome, {407, 30}, false},
       {"install button", Welcome, {90, 310}, true},
       {"install button without agreement", NotAgreed, {200, 290}, true},
@@ -129,12 +131,31 @@ TEST_F(PointerTargets, HitTestCodes) {
       {"open panel background", PanelOpen, {200, 520}, HTCAPTION},
       {"license title bar drags", LicenseShown, {200, 30}, HTCAPTION},
       {"license body", LicenseShown, {200, 200}, HTCLIENT},
+      {"content corner during the removal drags", Removing, {0, 0}, HTCAPTION},
   };
   for (const Case& c : cases) {
     SetUp();
     c.state();
     EXPECT_EQ(HitTestCodeAt(c.p), c.code) << c.what;
   }
+}
+
+TEST(HitRects, InclusiveOnAllSidesAndAClearedOneHoldsNothing) {
+  const struct {
+    HitRect r;
+    POINT p;
+    bool inside;
+  } cases[] = {
+      {{10, 20, 30, 40}, {10, 20}, true},  {{10, 20, 30, 40}, {30, 40}, true},
+      {{10, 20, 30, 40}, {9, 30}, false},  {{10, 20, 30, 40}, {20, 41}, false},
+      {{5, 5, 5, 5}, {5, 5}, true},        {{0, 0, 0, 0}, {0, 0}, false},
+      {{0, 0, 0, 0}, {1, 0}, false},       {{0, 0, 10, 10}, {0, 0}, true},
+      {{-4, -4, 0, 0}, {0, 0}, true},      {{20, 20, 10, 10}, {15, 15}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HitRectContains(c.r, c.p), c.inside)
+        << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom << " at " << c.p.x
+        << "," << c.p.y;
 }
 
 TEST_F(PointerTargets, LicenseLinkFollowsTheTruncatedScroll) {
@@ -184,6 +205,7 @@ TEST_F(PointerTargets, HoverFlagsAndPointerShapes) {
       {"keep using", Retention, {100, 320}, &HoverFlags::keepUsing, -1, PointerShape::Hand},
       {"continue uninstall", Retention, {300, 320}, &HoverFlags::continueUninstall, -1, PointerShape::Hand},
       {"done close", Done, {200, 320}, &HoverFlags::doneClose, -1, PointerShape::Hand},
+      {"content corner during the removal", Removing, {0, 0}, nullptr, -1, PointerShape::Arrow},
       {"outside everything", Welcome, {-100, -100}, nullptr, -1, PointerShape::Arrow},
   };
   for (const Case& c : cases) {

@@ -296,6 +296,62 @@ TEST_F(MainWindowTest, CloseCrossAsksOnlyWhileInstalling) {
   EXPECT_FALSE(IsWindow(MainWindow)) << "Yes closes";
 }
 
+// A real installation whose install job fails its check of the unpacked files, with the exit
+// question open while the jobs move on behind it.
+TEST_F(MainWindowTest, ExitQuestionStandsAloneAndIsAnsweredForTheStateAtItsEnd) {
+  Create();
+  InstallDir = ScratchDir() + L"\\Lirvox";
+  // A folder where a release file belongs: unpacking goes on, the install job then fails.
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (InstallDir + L"\\docs\\LICENSE.txt").c_str(), nullptr),
+            ERROR_SUCCESS);
+  const std::wstring question = L"退出安装|安装尚未完成，确定要退出吗？";
+  const auto failure = [](const std::wstring& text) {
+    return text.rfind(L"安装失败|", 0) == 0 && text.find(L"docs\\LICENSE.txt") != std::wstring::npos;
+  };
+
+  // Asked while unpacking, held until well after the unpacking ended, answered No: only then
+  // does the install job start, and its failure box follows the question instead of covering it.
+  Press(InstallButtonRect);
+  ASSERT_EQ(UiState, 1);
+  UpdateWindow(MainWindow);
+  DWORD unpackedAt = 0;
+  boxes.HoldWhile([&unpackedAt] {
+    if (PayloadState.load() != 1) return true;
+    if (!unpackedAt) unpackedAt = GetTickCount();
+    return GetTickCount() - unpackedAt < 1500;
+  });
+  boxes.answer = IDNO;
+  Press(CloseButtonRect);
+  boxes.HoldWhile(nullptr);
+  boxes.answer = IDOK;
+  ASSERT_TRUE(IsWindow(MainWindow));
+  ASSERT_TRUE(PumpUntil([&] { return boxes.Texts().size() >= 2 && UiState == 0; }, 60000));
+  std::vector<std::wstring> texts = boxes.Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], question);
+  EXPECT_TRUE(failure(texts[1])) << Narrow(texts[1]);
+  EXPECT_EQ(boxes.MostOpenAtOnce(), 1) << "no box opened over the question";
+
+  // Asked while the retried install job runs, answered Yes after the job failed: the premise
+  // is gone, so the window stays and shows the failure, again after the question.
+  Press(InstallButtonRect);
+  ASSERT_EQ(UiState, 1);
+  UpdateWindow(MainWindow);
+  boxes.HoldWhile([] { return InstallFailed.load() == 0; });
+  boxes.answer = IDYES;
+  Press(CloseButtonRect);
+  boxes.HoldWhile(nullptr);
+  boxes.answer = IDOK;
+  ASSERT_TRUE(IsWindow(MainWindow)) << "Yes to a question the failure had made stale";
+  ASSERT_TRUE(PumpUntil([&] { return boxes.Texts().size() >= 4 && UiState == 0; }, 60000));
+  texts = boxes.Texts();
+  ASSERT_EQ(texts.size(), 4u) << Narrow(texts.back());
+  EXPECT_EQ(texts[2], question);
+  EXPECT_TRUE(failure(texts[3])) << Narrow(texts[3]);
+  EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
+  EXPECT_TRUE(IsWindow(MainWindow));
+}
+
 TEST_F(MainWindowTest, CloseCrossClosesAtOnceOnTheWelcomeAndFinishPages) {
   for (int state : {0, 2}) {
     Create();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/config.h"
 #include "install/install_state.h"
@@ -212,7 +213,43 @@ TEST(SupportLink, FallsBackThroughTheConfiguredAddresses) {
     EXPECT_EQ(SupportLinkUrl(), c.url) << c.what;
   }
   SetupConfig.clear();
-  OpenSupportLink(nullptr);  // nothing to open, nothing happens
+}
+
+struct Opened {
+  HWND window;
+  std::wstring verb, file;
+  bool noParameters, noFolder;
+  INT show;
+};
+std::vector<Opened> OpenedAddresses;
+
+HINSTANCE WINAPI RecordOpen(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                            LPCWSTR folder, INT show) {
+  OpenedAddresses.push_back({window, verb ? verb : L"?", file ? file : L"?", parameters == nullptr,
+                             folder == nullptr, show});
+  return reinterpret_cast<HINSTANCE>(33);
+}
+
+TEST(SupportLink, OpensTheAddressInTheBrowserOrNothingWithoutOne) {
+  const auto real = OpenSupportAddress;
+  OpenSupportAddress = RecordOpen;
+  OpenedAddresses.clear();
+  SetupConfig = L"[文案]\nsupport_text=客服\n";
+  OpenSupportLink(nullptr);
+  EXPECT_TRUE(OpenedAddresses.empty()) << "no address configured: nothing is opened";
+  const HWND owner = reinterpret_cast<HWND>(0x1234);
+  SetupConfig = L"[文案]\nchat_url=https://lirvox.example/chat\n";
+  OpenSupportLink(owner);
+  OpenSupportAddress = real;
+  SetupConfig.clear();
+  ASSERT_EQ(OpenedAddresses.size(), 1u);
+  const Opened& o = OpenedAddresses[0];
+  EXPECT_EQ(o.window, owner);
+  EXPECT_EQ(o.verb, L"open");
+  EXPECT_EQ(o.file, L"https://lirvox.example/chat");
+  EXPECT_TRUE(o.noParameters);
+  EXPECT_TRUE(o.noFolder);
+  EXPECT_EQ(o.show, SW_SHOWNORMAL);
 }
 
 }  // namespace

@@ -152,6 +152,22 @@ TEST_F(UninstallPages, RemovalNumbers) {
   }
 }
 
+TEST_F(UninstallPages, SpinnerTurnsHalfATurnASecondAtAnyUptime) {
+  const struct {
+    DWORD tick;
+    float degrees;
+  } cases[] = {{0, 0},           {1000, 180},         {1999, 359.82f},       {2000, 0},
+               {2500, 90},       {4294966000u, 0},    {4294967000u, 180},    {0xFFFFFFFFu, 233.1f},
+               {4000000000u, 0}, {4000000033u, 5.94f}};
+  for (const auto& c : cases) EXPECT_NEAR(SpinnerAngle(c.tick), c.degrees, 1e-3f) << c.tick;
+  // A frame's worth of time moves the spinner by the same angle after 46 days as after one
+  // second: the angle does not go in steps of several frames.
+  for (DWORD tick : {1000u, 0xF0000000u, 0xFFFFF000u}) {
+    const float step = std::fmod(SpinnerAngle(tick + 33) - SpinnerAngle(tick) + 360, 360.0f);
+    EXPECT_NEAR(step, 5.94f, 1e-3f) << tick;
+  }
+}
+
 TEST_F(UninstallPages, ProgressPageBarAndNoCloseCross) {
   UninstallPage = 3;
   CloseButtonRect = {496, 14, 526, 44};

@@ -1,24 +1,27 @@
 // The uninstaller's real window with the sample resources, driven by mouse, key and character
 // messages at the elements its frames published.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/config.h"
 #include "app/factories.h"
 #include "app/setup_mode.h"
+#include "install/install_state.h"
 #include "ui/hit_areas.h"
 #include "ui/main_window.h"
 #include "ui/notices.h"
 #include "ui/text_box.h"
 #include "ui/ui_state.h"
+#include "ui/window_geometry.h"
 #include "ui/window_proc.h"
 #include "uninstall/feedback_request.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
-#include "install/install_state.h"
 #include "tests/support/local_server.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/test_paths.h"
@@ -304,6 +307,63 @@ TEST_F(UninstallWindow, RunningNoticeNamesTheConfiguredProduct) {
   EXPECT_LE(UninstallNotice.expiry - pressed, 3500u);
   EXPECT_EQ(UninstallPage, 1) << "nothing is removed while it runs";
   EXPECT_TRUE(IsWindow(MainWindow));
+}
+
+// The content's top-left point lies in every all-zero rectangle an inclusive test would accept;
+// the removal page clears the close cross to exactly that. Pressed at 100 % (pixel 10) and at
+// 150 %, where pixels 9 to 11 all truncate to content point 0.
+TEST_F(UninstallWindow, TopLeftCornerNeitherClosesNorStopsTheRemoval) {
+  InstallDir = ScratchDir() + L"\\Lirvox";
+  const std::vector<std::wstring> present = {L"Lirvox.exe", L"docs\\LICENSE.txt"};
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (InstallDir + L"\\docs").c_str(), nullptr), ERROR_SUCCESS);
+  for (const std::wstring& file : present) ASSERT_TRUE(WriteBytes(InstallDir + L"\\" + file, "x"));
+  // What BeginRemoval sets up, without the shortcuts of the shared test desktop.
+  RemovalList = BuildRemovalList(ConfigGet(L"发布", L"files", L""));
+  ASSERT_GT(RemovalList.size(), kRemovalBatch) << "the removal takes more than one tick";
+  RemovalPosition = 0;
+  RemovalProgress = 0;
+  UninstallPage = 3;
+  SetTimer(MainWindow, kRemovalTimer, kRemovalPeriodMs, nullptr);
+  InvalidateRect(MainWindow, nullptr, FALSE);
+  UpdateWindow(MainWindow);
+  ASSERT_EQ(CloseButtonRect.left | CloseButtonRect.top | CloseButtonRect.right |
+                CloseButtonRect.bottom,
+            0)
+      << "the removal page clears the close cross";
+
+  const float drawnScale = DpiScale;
+  const struct {
+    float scale;
+    std::vector<int> pixels;
+  } scales[] = {{1.0f, {10}}, {1.5f, {9, 10, 11}}};
+  for (const auto& s : scales) {
+    DpiScale = s.scale;  // the mapping of pointer pixels only; nothing is drawn meanwhile
+    for (int px : s.pixels) {
+      for (int py : s.pixels) {
+        SCOPED_TRACE(testing::Message() << "scale " << s.scale << ", pixel " << px << "," << py);
+        const POINT content = ContentPointFromPixel(px, py, DpiScale);
+        ASSERT_TRUE(content.x == 0 && content.y == 0);
+        POINT screen = {px, py};
+        ClientToScreen(MainWindow, &screen);
+        EXPECT_EQ(SendMessageW(MainWindow, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)),
+                  HTCAPTION)
+            << "the corner drags the window like the rest of the card";
+        SendMessageW(MainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(px, py));
+        EXPECT_FALSE(Hover.close);
+        SendMessageW(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(px, py));
+        ASSERT_TRUE(IsWindow(MainWindow)) << "a press mid-removal closed the uninstaller";
+        SendMessageW(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(px, py));
+      }
+    }
+  }
+  DpiScale = drawnScale;
+
+  EXPECT_EQ(UninstallPage, 3);
+  ASSERT_TRUE(PumpUntil([] { return UninstallPage == 4; }, 30000)) << "the removal goes on";
+  EXPECT_TRUE(IsWindow(MainWindow));
+  for (const std::wstring& file : present)
+    EXPECT_FALSE(FileExists(InstallDir + L"\\" + file)) << Narrow(file);
+  CleanupPending = false;  // the window's end must not start the cleanup script here
 }
 
 }  // namespace
