@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/factories.h"
 #include "app/setup_mode.h"
+#include "render/canvas.h"
 #include "ui/main_window.h"
 #include "ui/window_proc.h"
 

@@ -3,9 +3,9 @@
 #include <objbase.h>
 
 #include "app/config.h"
+#include "app/install_state.h"
 #include "app/resources.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
 #include "install/registration.h"
 #include "install/shortcuts.h"
 #include "install/vst3_plugin.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "payload/release_manifest.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <tlhelp32.h>
 
 #include "app/config.h"
+#include "app/install_state.h"
 #include "install/install_dir_path.h"
-#include "install/install_state.h"
 
 std::wstring MainProgramPath() {
   // The system reports image paths without doubled separators; a stored "D:\Apps\Lirvox\" must

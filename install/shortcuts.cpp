@@ -6,7 +6,7 @@
 #include <shobjidl.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "install/install_state.h"
-#include "uninstall/delete_tree.h"
+#include "app/install_state.h"
+#include "install/delete_tree.h"
 
 bool CopyFolderTree(const std::wstring& source, const std::wstring& target) {
   if (SHCreateDirectoryExW(nullptr, target.c_str(), nullptr) != ERROR_SUCCESS &&

@@ -4,7 +4,7 @@
 
 #include "app/build_settings.h"
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "payload/device_names.h"
 
 std::vector<ReleaseRecord> ReleaseManifest;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "payload/archive_tables.h"
 #include "payload/file_write.h"
 #include "payload/folder_cache.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "app/window_messages.h"
 #include "payload/decrypt.h"
 #include "payload/unpack_archive.h"
-#include "ui/main_window.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // both ends, cut to the 16 rows around the button's bottom edge. Costly, so the last one is kept.
 #include <algorithm>
 
+#include "render/canvas.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "render/gradient_button.h"
 
 namespace {

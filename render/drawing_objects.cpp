@@ -1,7 +1,7 @@
 #include "app/factories.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "render/gradient_button.h"
 
 ID2D1SolidColorBrush* SharedBrush = nullptr;

@@ -1,6 +1,6 @@
 #include "app/factories.h"
+#include "render/canvas.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
-#include "ui/ui_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 
 struct LicenseRun {
   std::wstring text;

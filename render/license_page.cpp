@@ -4,13 +4,13 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "render/gradient_button.h"
 #include "render/license_markup.h"
 #include "render/license_notes.h"
-#include "ui/ui_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <d2d1.h>
 
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 
 void DrawLicensePage();
 

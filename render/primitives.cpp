@@ -2,11 +2,11 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
-#include "ui/ui_state.h"
 
 D2D1_COLOR_F Rgb(int r, int g, int b, float a) {
   return D2D1::ColorF(r / 255.0f, g / 255.0f, b / 255.0f, a);

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
-#include "ui/notices.h"
-#include "ui/ui_state.h"
 
 ButtonShine InstallShine;
 

@@ -3,8 +3,8 @@
 #include <shlobj.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
-#include "ui/options_panel.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
 
 std::wstring InstallDirForChosenFolder(const std::wstring& folder, const std::wstring& name) {
   std::wstring path = folder;

@@ -1,6 +1,6 @@
 #include "ui/dir_field.h"
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "ui/dpi_change.h"
 
-#include "render/frame.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
+#include "ui/frame.h"
 #include "ui/main_window.h"
-#include "ui/ui_state.h"
 #include "ui/window_geometry.h"
 
 void ApplyDpiChange(HWND window, UINT dpi, const RECT& suggested) {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "install/install_state.h"
-#include "ui/ui_state.h"
+#include "app/install_state.h"
+#include "app/ui_state.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "render/welcome_page.h"
-#include "ui/hit_areas.h"
 #include "ui/install_progress.h"
-#include "ui/ui_state.h"
 
 ButtonShine UseNowShine;
 

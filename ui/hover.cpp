@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ui/ui_state.h"
+#include "app/ui_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 
 // Index of the first license link under p (scrolled page), or -1.
 int LicenseLinkAt(POINT p);

@@ -4,11 +4,9 @@
 
 #include <cmath>
 
-#include "ui/hit_areas.h"
-#include "ui/main_window.h"
-#include "ui/options_panel.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "ui/caret_place.h"
+#include "app/caret_place.h"
 
 // The windows' places in window-client pixels (pixel = 10 + DIP x scale): the composition starts
 // at the caret's top, the candidate list opens below it and never covers the caret itself.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/config.h"
-#include "install/install_state.h"
-#include "ui/ui_state.h"
+#include "app/install_state.h"
+#include "app/ui_state.h"
 #include "uninstall/earlier_installation.h"
 
 float DisplayedProgress = 0;

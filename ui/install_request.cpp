@@ -5,15 +5,15 @@
 #include <cwctype>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/notices.h"
 #include "install/install_dir_path.h"
-#include "install/install_state.h"
 #include "install/registration.h"
-#include "install/request_install.h"
 #include "install/running_instance.h"
 #include "payload/release_manifest.h"
-#include "ui/hit_areas.h"
-#include "ui/notices.h"
 #include "ui/options_panel.h"
+#include "ui/request_install.h"
 #include "uninstall/earlier_installation.h"
 
 namespace {

@@ -4,22 +4,18 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/install_state.h"
 #include "app/setup_mode.h"
-#include "install/install_state.h"
+#include "app/ui_state.h"
+#include "app/window_messages.h"
 #include "install/registration.h"
+#include "render/canvas.h"
 #include "render/drawing.h"
-#include "render/frame.h"
+#include "ui/frame.h"
 #include "ui/install_request.h"
 #include "ui/options_panel.h"
 #include "ui/previous_location.h"
-#include "ui/ui_state.h"
 #include "ui/window_geometry.h"
-
-HWND MainWindow = nullptr;
-float DpiScale = 1.0f;
-HDC SurfaceDC = nullptr;
-HBITMAP SurfaceBitmap = nullptr;
-HBITMAP SurfaceOldBitmap = nullptr;
 
 namespace {
 

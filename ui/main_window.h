@@ -1,18 +1,9 @@
-// The one main window of the run and its off-screen drawing surface.
+// The one main window of the run: its creation and the values it starts from.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
-
-extern HWND MainWindow;
-extern float DpiScale;
-
-// The drawing surface: memory DC, its DIB section and the bitmap the DIB displaced.
-// Released by the entry point after the message loop.
-extern HDC SurfaceDC;
-extern HBITMAP SurfaceBitmap;
-extern HBITMAP SurfaceOldBitmap;
 
 // Measures the display scale, creates the surface and the drawing objects, picks the default
 // InstallDir, then creates, shows and draws the layered window of class "ZvSetupWnd" for the

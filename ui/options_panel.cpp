@@ -3,12 +3,10 @@
 #include <shellapi.h>
 
 #include "app/config.h"
-#include "render/frame.h"
-#include "ui/notices.h"
-#include "ui/ui_state.h"
-
-DWORD DirFieldAttentionUntil = 0;
-CaretPlace DirFieldCaretPlace;
+#include "app/hit_rects.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
+#include "ui/frame.h"
 
 namespace {
 

@@ -5,13 +5,6 @@
 
 #include <string>
 
-#include "ui/caret_place.h"
-
-// While the frame's tick is below this, the directory field's border blinks.
-extern DWORD DirFieldAttentionUntil;
-// The directory field's caret in the last frame that drew the panel.
-extern CaretPlace DirFieldCaretPlace;
-
 // Opens or closes the panel (content height +130 DIPs while open) and draws a frame at once;
 // nothing happens when it already is in that state. Opening makes the field blink for 1.1 s.
 void SetOptionsPanelOpen(HWND window, bool open);

@@ -4,14 +4,13 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/ui_state.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
-#include "ui/options_panel.h"
-#include "ui/ui_state.h"
 
 namespace {
 

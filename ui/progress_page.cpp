@@ -5,14 +5,14 @@
 #include <cwchar>
 
 #include "app/config.h"
+#include "app/install_state.h"
 #include "app/setup_mode.h"
-#include "install/install_state.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "render/welcome_page.h"
 #include "ui/install_progress.h"
-#include "ui/ui_state.h"
 
 namespace {
 

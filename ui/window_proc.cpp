@@ -5,7 +5,7 @@
 #include "ui/dpi_change.h"
 #include "ui/exit_question.h"
 #include "ui/ime_caret.h"
-#include "ui/text_box.h"
+#include "uninstall_ui/text_box.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
@@ -13,19 +13,20 @@
 #include <algorithm>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
+#include "app/window_messages.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
-#include "install/request_install.h"
 #include "install/running_instance.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
+#include "render/canvas.h"
+#include "ui/frame.h"
 #include "ui/hover.h"
 #include "ui/install_progress.h"
 #include "ui/install_request.h"
-#include "ui/main_window.h"
-#include "ui/notices.h"
 #include "ui/options_panel.h"
-#include "ui/ui_state.h"
+#include "ui/request_install.h"
 #include "ui/window_geometry.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"

@@ -1,6 +1,6 @@
 #include "uninstall/cleanup_script.h"
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "uninstall/uninstall_start.h"
 
 bool CleanupScriptStarted = false;

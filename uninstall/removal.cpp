@@ -3,12 +3,12 @@
 #include <shlobj.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "app/ui_state.h"
+#include "install/delete_tree.h"
 #include "install/registration.h"
 #include "install/shortcuts.h"
 #include "payload/release_manifest.h"
-#include "ui/ui_state.h"
-#include "uninstall/delete_tree.h"
 #include "uninstall/path_compare.h"
 
 std::vector<std::wstring> RemovalList;

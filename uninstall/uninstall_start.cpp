@@ -3,8 +3,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "install/install_state.h"
-#include "ui/notices.h"
+#include "app/install_state.h"
+#include "app/notices.h"
 #include "uninstall/path_compare.h"
 #include "uninstall/removal.h"
 

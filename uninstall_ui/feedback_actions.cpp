@@ -1,11 +1,12 @@
 #include "uninstall_ui/feedback_page.h"
 
-#include "ui/hit_areas.h"
-#include "ui/notices.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
+#include "app/hit_rects.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "uninstall/feedback_request.h"
 #include "uninstall/feedback_validation.h"
+#include "uninstall_ui/feedback_text.h"
+#include "uninstall_ui/text_box.h"
 
 namespace {
 

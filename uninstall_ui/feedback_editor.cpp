@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "app/config.h"
-#include "render/frame.h"
+#include "app/hit_rects.h"
+#include "render/canvas.h"
 #include "render/gradient_button.h"
-#include "ui/feedback_edit.h"
-#include "ui/feedback_layout.h"
-#include "ui/hit_areas.h"
-#include "ui/text_box.h"
+#include "uninstall_ui/feedback_edit.h"
+#include "uninstall_ui/feedback_layout.h"
 #include "uninstall_ui/feedback_page.h"
+#include "uninstall_ui/feedback_text.h"
 #include "uninstall_ui/page_look.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "uninstall_ui/feedback_page.h"
 
 #include "app/config.h"
-#include "render/frame.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/gradient_button.h"
-#include "ui/hit_areas.h"
-#include "ui/ui_state.h"
 #include "uninstall_ui/page_look.h"
 
 bool ReasonSelected[8] = {};

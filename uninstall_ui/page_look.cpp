@@ -1,8 +1,8 @@
 #include "uninstall_ui/page_look.h"
 
 #include "app/config.h"
-#include "render/frame.h"
-#include "ui/notices.h"
+#include "app/notices.h"
+#include "render/canvas.h"
 
 void DrawTick(D2D1_POINT_2F a, D2D1_POINT_2F b, D2D1_POINT_2F c, float width) {
   SharedBrush->SetColor(D2D1::ColorF(1, 1, 1, 1));

@@ -3,8 +3,8 @@
 
 #include <d2d1.h>
 
+#include "app/hit_rects.h"
 #include "render/drawing.h"
-#include "ui/hit_areas.h"
 
 inline D2D1_COLOR_F InkColour() { return Rgb(49, 46, 58); }
 inline D2D1_COLOR_F GreyTextColour() { return Rgb(136, 136, 136); }

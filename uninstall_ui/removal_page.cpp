@@ -3,9 +3,9 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/hit_rects.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
-#include "render/frame.h"
-#include "ui/hit_areas.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/page_look.h"
 #include "uninstall_ui/uninstall_pages.h"

@@ -1,7 +1,7 @@
 #include "app/config.h"
-#include "render/frame.h"
+#include "app/hit_rects.h"
+#include "render/canvas.h"
 #include "render/gradient_button.h"
-#include "ui/hit_areas.h"
 #include "uninstall_ui/page_look.h"
 #include "uninstall_ui/uninstall_pages.h"
 

@@ -1,7 +1,7 @@
 #include "uninstall_ui/uninstall_pages.h"
 
-#include "ui/hit_areas.h"
-#include "ui/ui_state.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
 #include "uninstall_ui/feedback_page.h"
 
 void DrawUninstallPage() {

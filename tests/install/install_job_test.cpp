@@ -7,10 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
+#include "app/install_state.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
 #include "install/registration.h"
-#include "install/request_install.h"
 #include "install/shortcuts.h"
 #include "payload/release_manifest.h"
 #include "tests/support/test_paths.h"
@@ -99,14 +98,6 @@ TEST_F(InstallJobFixture, ThreadReportsFailureAndReleasesTheJob) {
   EXPECT_FALSE(InstallDone);
   EXPECT_EQ(InstallStarted.load(), 0);
   EXPECT_EQ(InstallError, L"安装包载荷缺失：file0.bin");
-}
-
-TEST(PayloadPresent, PacedUpTo50MiB) {
-  EXPECT_FALSE(IsPacedPayloadSize(0));
-  EXPECT_TRUE(IsPacedPayloadSize(1));
-  EXPECT_TRUE(IsPacedPayloadSize(52428800));
-  EXPECT_FALSE(IsPacedPayloadSize(52428801));
-  EXPECT_FALSE(PayloadResourcePresent()) << "this program carries no payload";
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
+#include "app/install_state.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
 #include "install/shortcuts.h"
 #include "install/vst3_plugin.h"
 #include "tests/support/test_paths.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "payload/release_manifest.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"

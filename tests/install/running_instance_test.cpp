@@ -5,18 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 #ifdef ZV_PRODUCT_PROGRAM
-std::wstring ProductProgram() {
-  std::wstring path = L"Z:" + Widen(ZV_PRODUCT_PROGRAM);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+std::wstring ProductProgram() { return LinuxPathOnDriveZ(ZV_PRODUCT_PROGRAM); }
 #else
 std::wstring ProductProgram() { return {}; }
 #endif

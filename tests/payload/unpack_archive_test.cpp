@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "payload/file_write.h"
 #include "tests/payload/unpack_fixtures.h"
 #include "tests/support/test_paths.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "app/window_messages.h"
 #include "payload/file_write.h"
 #include "tests/payload/unpack_fixtures.h"
 #include "tests/support/test_paths.h"
-#include "ui/main_window.h"
 
 namespace {
 

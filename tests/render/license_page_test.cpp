@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "render/license_markup.h"
 #include "render/license_notes.h"
 #include "render/license_page.h"
 #include "tests/render/offscreen_frame.h"
-#include "ui/hit_areas.h"
+#include "ui/frame.h"
 #include "ui/hover.h"
-#include "ui/main_window.h"
-#include "ui/ui_state.h"
 
 namespace {
 

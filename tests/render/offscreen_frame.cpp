@@ -1,11 +1,11 @@
 #include "tests/render/offscreen_frame.h"
 
 #include "app/factories.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/frame.h"
-#include "ui/main_window.h"
-#include "ui/ui_state.h"
+#include "ui/frame.h"
 
 void StartGraphics() {
   static bool started = false;

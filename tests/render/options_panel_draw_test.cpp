@@ -3,15 +3,14 @@
 #include <string>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/ui_state.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
+#include "render/canvas.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "tests/render/offscreen_frame.h"
-#include "ui/hit_areas.h"
-#include "ui/main_window.h"
-#include "ui/options_panel.h"
-#include "ui/ui_state.h"
+#include "ui/frame.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
+#include "render/canvas.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "render/welcome_page.h"
 #include "tests/render/offscreen_frame.h"
 #include "ui/finish_page.h"
-#include "ui/hit_areas.h"
+#include "ui/frame.h"
 #include "ui/install_progress.h"
-#include "ui/main_window.h"
-#include "ui/notices.h"
 #include "ui/progress_page.h"
-#include "ui/ui_state.h"
 
 namespace {
 

@@ -8,22 +8,21 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "install/install_options.h"
-#include "install/install_state.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "render/welcome_page.h"
 #include "tests/render/offscreen_frame.h"
 #include "tests/support/test_paths.h"
 #include "ui/finish_page.h"
-#include "ui/hit_areas.h"
+#include "ui/frame.h"
 #include "ui/install_progress.h"
-#include "ui/notices.h"
-#include "ui/options_panel.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
+#include "uninstall_ui/feedback_text.h"
 
 namespace {
 

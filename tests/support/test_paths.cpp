@@ -16,6 +16,13 @@ std::wstring WindowsPath(const char* unixPath, const std::wstring& relative) {
 
 }  // namespace
 
+std::wstring LinuxPathOnDriveZ(const std::string& linuxPath) {
+  std::wstring path = L"Z:" + Widen(linuxPath);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return path;
+}
+
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty()) return {};
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);

@@ -6,6 +6,8 @@
 // A path inside the source or build tree, as the Windows program sees it (through drive Z:).
 std::wstring SourcePath(const std::wstring& relative);
 std::wstring BuildPath(const std::wstring& relative);
+// An absolute Linux path (as CMake passes built programs in) as the Windows program sees it.
+std::wstring LinuxPathOnDriveZ(const std::string& linuxPath);
 
 // A fresh, empty folder for the running test case: C:\zvtest\<suite>.<case>.
 std::wstring ScratchDir();

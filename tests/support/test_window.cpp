@@ -1,7 +1,7 @@
 #include "tests/support/test_window.h"
 
 #include "app/factories.h"
-#include "ui/main_window.h"
+#include "render/canvas.h"
 #include "ui/window_proc.h"
 
 void PrepareMainWindowClass() {

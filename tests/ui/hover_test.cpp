@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "ui/ui_state.h"
+#include "app/ui_state.h"
 
 namespace {
 

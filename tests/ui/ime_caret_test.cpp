@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/hit_areas.h"
-#include "ui/options_panel.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 
 namespace {
 

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/hit_rects.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "ui/browse_folder.h"
 #include "ui/dir_field.h"
-#include "ui/notices.h"
 #include "ui/options_panel.h"
 #include "ui/options_panel_draw.h"
-#include "ui/ui_state.h"
 
 namespace {
 

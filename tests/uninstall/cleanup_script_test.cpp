@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "install/install_state.h"
+#include "app/install_state.h"
 #include "install/registration.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
@@ -120,12 +120,7 @@ TEST(CleanupScriptPath, NameFolderAndCommandLine) {
 }
 
 #ifdef ZV_UNINSTALL_HELPER
-std::wstring HelperProgram() {
-  std::wstring path = L"Z:" + Widen(ZV_UNINSTALL_HELPER);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+std::wstring HelperProgram() { return LinuxPathOnDriveZ(ZV_UNINSTALL_HELPER); }
 #else
 std::wstring HelperProgram() { return {}; }
 #endif

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "app/ui_state.h"
 #include "install/registration.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
-#include "ui/ui_state.h"
 #include "uninstall/cleanup_script.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "app/config.h"
-#include "install/install_state.h"
-#include "ui/notices.h"
-#include "ui/ui_state.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_start.h"
@@ -64,6 +64,17 @@ LRESULT CALLBACK HelperWindowProc(HWND window, UINT message, WPARAM wparam, LPAR
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The hidden window that stands in for the uninstaller's own.
+HWND CreateHelperWindow() {
+  WNDCLASSW windowClass = {};
+  windowClass.lpfnWndProc = HelperWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"ZvUninstallHelperWnd";
+  RegisterClassW(&windowClass);
+  return CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                         nullptr, windowClass.hInstance, nullptr);
+}
+
 int Remove(const std::wstring& files, const std::wstring& registryRoot,
            const std::wstring& shortcutName, DWORD donePageMs) {
   SetupConfig = L"\uFEFF[发布]\r\nfiles=" + files + L"\r\n[快捷方式]\r\ndesktop_name=" +
@@ -74,13 +85,7 @@ int Remove(const std::wstring& files, const std::wstring& registryRoot,
       RegOverridePredefKey(HKEY_CURRENT_USER, root) != ERROR_SUCCESS)
     return 6;
 
-  WNDCLASSW windowClass = {};
-  windowClass.lpfnWndProc = HelperWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"ZvUninstallHelperWnd";
-  RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10,
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateHelperWindow();
   if (!window) return 7;
 
   UiState = 3;
@@ -146,13 +151,7 @@ int Elevate(const std::wstring& report, const std::wstring& access, bool startSu
   DeleteAccessQuery = [](const std::wstring&) { return AnsweredAccess; };
   ElevatedStart = RecordStart;
 
-  WNDCLASSW windowClass = {};
-  windowClass.lpfnWndProc = HelperWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"ZvUninstallHelperWnd";
-  RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10,
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateHelperWindow();
   if (!window) return 7;
   UiState = 3;
   UninstallPage = 1;

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
-#include "install/install_state.h"
+#include "app/install_state.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "install/registration.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "ui/main_window.h"
-#include "ui/notices.h"
-#include "ui/ui_state.h"
 #include "uninstall/path_compare.h"
 #include "uninstall/removal.h"
 
@@ -320,12 +320,7 @@ TEST_F(TamperedFixture, RefusesAndDeletesNothing) {
 }
 
 #ifdef ZV_UNINSTALL_HELPER
-std::wstring HelperProgram() {
-  std::wstring path = L"Z:" + Widen(ZV_UNINSTALL_HELPER);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
+std::wstring HelperProgram() { return LinuxPathOnDriveZ(ZV_UNINSTALL_HELPER); }
 #else
 std::wstring HelperProgram() { return {}; }
 #endif

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/config.h"
+#include "app/ui_state.h"
 #include "tests/render/offscreen_frame.h"
 #include "tests/uninstall_ui/hit_testing.h"
-#include "ui/feedback_layout.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
+#include "uninstall_ui/feedback_layout.h"
+#include "uninstall_ui/feedback_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/feedback_edit.h"
+#include "uninstall_ui/feedback_edit.h"
 
 namespace {
 

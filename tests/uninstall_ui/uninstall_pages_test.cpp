@@ -5,16 +5,16 @@
 #include <cmath>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
+#include "app/notices.h"
+#include "app/ui_state.h"
 #include "render/drawing.h"
-#include "render/frame.h"
 #include "tests/render/offscreen_frame.h"
 #include "tests/uninstall_ui/hit_testing.h"
-#include "ui/hit_areas.h"
-#include "ui/notices.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
+#include "ui/frame.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
+#include "uninstall_ui/feedback_text.h"
 #include "uninstall_ui/uninstall_pages.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/feedback_edit.h"
+#include "uninstall_ui/feedback_edit.h"
 
 #include <algorithm>
 

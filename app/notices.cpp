@@ -1,4 +1,4 @@
-#include "ui/notices.h"
+#include "app/notices.h"
 
 Notice InstallNotice;
 Notice UninstallNotice;

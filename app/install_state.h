@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr UINT WM_PAYLOAD_READY = WM_APP + 1;
-constexpr UINT WM_PAYLOAD_FAILED = WM_APP + 2;
-
 // Payload job: 0 not started, 3 running, 1 succeeded, 2 failed.
 extern std::atomic<int32_t> PayloadState;
 extern std::atomic<int32_t> PayloadProgress;  // 0..100

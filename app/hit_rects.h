@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/caret_place.h"
+
 // Content DIPs, inclusive on all four sides; all zeros until first drawn.
 struct HitRect {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -77,3 +79,11 @@ extern float LicenseGrabOffset;
 extern bool MouseLeaveArmed;
 extern DWORD WindowCreatedTick;
 extern bool LicenseAgreed;
+// While the frame's tick is below this, the directory field's border blinks.
+extern DWORD DirFieldAttentionUntil;
+
+// Where the last frame put the text fields' carets, for the input method's windows.
+// The directory field's, in the last frame that drew the options panel.
+extern CaretPlace DirFieldCaretPlace;
+// The feedback box's, in the last frame that drew it.
+extern CaretPlace FeedbackCaretPlace;

@@ -1,17 +1,11 @@
-#include "ui/text_box.h"
+#include "uninstall_ui/text_box.h"
 
 #include <cstring>
 
-#include "ui/feedback_edit.h"
-#include "ui/feedback_layout.h"
-#include "ui/hit_areas.h"
-
-std::wstring FeedbackText;
-int FeedbackCaret = 0;
-int FeedbackAnchor = 0;
-DWORD CaretBlinkStart = 0;
-std::wstring FeedbackError;
-CaretPlace FeedbackCaretPlace;
+#include "app/hit_rects.h"
+#include "uninstall_ui/feedback_edit.h"
+#include "uninstall_ui/feedback_layout.h"
+#include "uninstall_ui/feedback_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uninstall/delete_tree.h"
+#include "install/delete_tree.h"
 
 #include <windows.h>
 

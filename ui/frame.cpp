@@ -1,24 +1,21 @@
-#include "render/frame.h"
+#include "ui/frame.h"
 
 #include <cmath>
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/hit_rects.h"
+#include "app/ui_state.h"
+#include "app/window_messages.h"
+#include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
 #include "render/license_page.h"
 #include "render/welcome_page.h"
 #include "ui/finish_page.h"
-#include "ui/hit_areas.h"
-#include "ui/main_window.h"
 #include "ui/options_panel_draw.h"
 #include "ui/progress_page.h"
-#include "ui/ui_state.h"
 #include "uninstall_ui/uninstall_pages.h"
-
-ID2D1DCRenderTarget* FrameTarget = nullptr;
-ID2D1RenderTarget* Canvas = nullptr;
-DWORD FrameTick = 0;
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "install/request_install.h"
+#include "ui/request_install.h"
 
 #include <shlobj.h>
 
+#include "app/install_state.h"
+#include "app/notices.h"
 #include "app/resources.h"
+#include "app/ui_state.h"
 #include "install/install_job.h"
-#include "install/install_state.h"
 #include "payload/unpack_job.h"
 #include "ui/install_progress.h"
-#include "ui/notices.h"
 #include "ui/options_panel.h"
-#include "ui/ui_state.h"
 
 namespace {
 

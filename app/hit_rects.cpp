@@ -1,4 +1,4 @@
-#include "ui/hit_areas.h"
+#include "app/hit_rects.h"
 
 HitRect CloseButtonRect;
 HitRect InstallButtonRect, AgreeCheckRect, LicenseLinkRect, CustomToggleRect;
@@ -21,3 +21,7 @@ float LicenseGrabOffset = 0;
 bool MouseLeaveArmed = false;
 DWORD WindowCreatedTick = 0;
 bool LicenseAgreed = true;
+DWORD DirFieldAttentionUntil = 0;
+
+CaretPlace DirFieldCaretPlace;
+CaretPlace FeedbackCaretPlace;

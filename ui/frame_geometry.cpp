@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "render/frame.h"
+#include "ui/frame.h"
 
 int SurfacePixels(float contentSize, float scale) {
   return static_cast<int>((contentSize + 20) * scale + 0.5f);

@@ -1,4 +1,4 @@
-#include "ui/ui_state.h"
+#include "app/ui_state.h"
 
 int UiState = 0;
 int UninstallPage = 0;

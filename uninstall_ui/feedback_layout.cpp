@@ -1,12 +1,12 @@
-#include "ui/feedback_layout.h"
+#include "uninstall_ui/feedback_layout.h"
 
 #include <algorithm>
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/ui_state.h"
 #include "render/drawing.h"
-#include "ui/text_box.h"
-#include "ui/ui_state.h"
+#include "uninstall_ui/feedback_text.h"
 
 namespace {
 

@@ -5,14 +5,6 @@
 #include <d2d1.h>
 #include <windows.h>
 
-// The window's DC render target (B8G8R8A8, premultiplied), bound to SurfaceDC for every frame.
-extern ID2D1DCRenderTarget* FrameTarget;
-// The target every drawing function draws into: FrameTarget for the window, a bitmap render
-// target for off-screen renderings. All device objects of render/drawing.h belong to it.
-extern ID2D1RenderTarget* Canvas;
-// GetTickCount() at the start of the frame; every animation of the frame reads this one value.
-extern DWORD FrameTick;
-
 // Draws one complete frame and presents it on MainWindow; nothing while FrameTarget or SurfaceDC
 // is missing or Canvas is another target. A frame whose device was lost is drawn once more on a
 // new target (RecreateFrameTarget).
@@ -21,18 +13,6 @@ void RenderFrame();
 // The drawing of one frame taken at `tick` into Canvas, from BeginDraw to EndDraw (sets
 // FrameTick). Returns EndDraw's result.
 HRESULT DrawFrameContent(DWORD tick);
-
-// Ends the drawing of a frame on a target (its EndDraw), replaceable by tests.
-extern HRESULT (*EndFrameDraw)(ID2D1RenderTarget* target);
-
-// Creates FrameTarget (B8G8R8A8, premultiplied alpha); false without the factory or on failure.
-bool CreateFrameTarget();
-
-// Replaces FrameTarget with a new one and every object drawn with (brush, layers, pictures,
-// cached bitmaps) with new ones of the new target, which becomes the Canvas: after the device is
-// lost (EndDraw's D2DERR_RECREATE_TARGET) and wherever the target must be made anew. False, with
-// everything left as it was, when no new target can be made.
-bool RecreateFrameTarget();
 
 // Glows and rising bubbles behind the page.
 void DrawBackdrop();

@@ -1,4 +1,4 @@
-#include "install/install_state.h"
+#include "app/install_state.h"
 
 std::atomic<int32_t> PayloadState{0};
 std::atomic<int32_t> PayloadProgress{0};

@@ -1,0 +1,3 @@
+#include "app/window_messages.h"
+
+HWND MainWindow = nullptr;
