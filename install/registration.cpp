@@ -66,3 +66,17 @@ void RegisterUninstall() {
                    static_cast<DWORD>(value.bytes.size()));
   RegCloseKey(key);
 }
+
+std::wstring RegisteredInstallLocation() {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return {};
+  wchar_t value[260] = {};
+  DWORD size = sizeof(value);
+  // Only a string that fits counts: a number, bytes or a value cut short would name some
+  // other directory. The call ends the text in a zero.
+  const LSTATUS read =
+      RegGetValueW(key, nullptr, L"InstallLocation", RRF_RT_REG_SZ, nullptr, value, &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS ? value : L"";
+}
