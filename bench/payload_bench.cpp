@@ -1,6 +1,9 @@
 // The installer's payload job (decrypt, check, unpack, write) on the payload this program
 // carries, timed inside the process, with the peak memory the process needed for it.
 //   payload_bench.exe TARGET_DIR        runs the job into TARGET_DIR (a fresh folder)
+//   payload_bench.exe TARGET_DIR --sample-memory
+//                                       the same, while a second thread adds up the process's
+//                                       committed private memory every 2 ms (not for timing)
 //   payload_bench.exe --export ARCHIVE  writes the decrypted archive, for other tools to
 //                                       extract, and times the decryption alone
 // A whole-process timer around the first form sees the job as the installer runs it.
@@ -44,6 +47,35 @@ uint64_t TreeBytes(const std::wstring& dir, int* files) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return total;
+}
+
+// The committed private memory of this process now, from its address space (what Windows counts
+// as private bytes).
+uint64_t CommittedPrivateBytes() {
+  uint64_t total = 0;
+  MEMORY_BASIC_INFORMATION region;
+  const BYTE* at = nullptr;
+  while (VirtualQuery(at, &region, sizeof(region)) == sizeof(region)) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    const BYTE* next = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize;
+    if (next <= at) break;
+    at = next;
+  }
+  return total;
+}
+
+struct MemorySampler {
+  volatile LONG stop = 0;
+  uint64_t peak = 0;
+};
+
+DWORD WINAPI SampleMemory(void* parameter) {
+  auto* sampler = static_cast<MemorySampler*>(parameter);
+  while (!InterlockedCompareExchange(&sampler->stop, 0, 0)) {
+    sampler->peak = std::max(sampler->peak, CommittedPrivateBytes());
+    Sleep(2);
+  }
+  return 0;
 }
 
 double MiB(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -91,11 +123,20 @@ int wmain(int argc, wchar_t** argv) {
   if (std::wstring(argv[1]) == L"--export") return Export(payload, size, argv[2]);
 
   const std::wstring target = argv[1];
+  const bool sample = argc >= 3 && std::wstring(argv[2]) == L"--sample-memory";
   SHCreateDirectoryExW(nullptr, target.c_str(), nullptr);
+  MemorySampler sampler;
+  HANDLE sampling = sample ? CreateThread(nullptr, 0, SampleMemory, &sampler, 0, nullptr) : nullptr;
   LARGE_INTEGER start, unpacked;
   QueryPerformanceCounter(&start);
-  if (!UnpackPayload(payload, size, target)) return 1;
+  const bool done = UnpackPayload(payload, size, target);
   QueryPerformanceCounter(&unpacked);
+  if (sampling) {
+    InterlockedExchange(&sampler.stop, 1);
+    WaitForSingleObject(sampling, INFINITE);
+    CloseHandle(sampling);
+  }
+  if (!done) return 1;
 
   int files = 0;
   const uint64_t written = TreeBytes(target, &files);
@@ -105,8 +146,10 @@ int wmain(int argc, wchar_t** argv) {
   const double seconds = Seconds(start, unpacked);
   // One line of key=value pairs, read by the benchmark's runner.
   printf("payload_mib=%.1f files=%d written_mib=%.1f job_s=%.3f peak_working_set_mib=%.1f "
-         "peak_private_mib=%.1f workers=%d\n",
+         "peak_private_mib=%.1f workers=%d",
          MiB(size), files, MiB(written), seconds, MiB(memory.PeakWorkingSetSize),
          MiB(memory.PeakPagefileUsage), JobWorkerCount());
+  if (sample) printf(" sampled_private_mib=%.1f", MiB(sampler.peak));
+  printf("\n");
   return 0;
 }

@@ -104,6 +104,11 @@ for v in $VARIANTS; do
     cpu=; [ "$mode" = pinned ] && cpu=$PIN
     start_wine "$cpu"
     $python "$root/bench/interleave.py" "$spec" "$ROUNDS" "$v release" "$cpu"
+    # Once more, untimed: the committed private memory as the process's address space shows it,
+    # sampled while the job runs (Wine's own peak private bytes leave out part of it).
+    rm -rf "$work/ours"
+    wine "$dir/payload_bench.exe" 'C:\zvbench\ours' --sample-memory | tr ' ' '\n' \
+      | sed -n 's/^sampled_private_mib=\(.*\)/payload job: peak committed private memory, sampled every 2 ms: \1 MiB/p'
     for out in 7za nsis ours; do
       diff -r -x uninstall-peer.exe "$release" "$work/$out" >/dev/null || { echo "$out: files differ from the release" >&2; exit 1; }
     done
