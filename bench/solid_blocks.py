@@ -17,7 +17,11 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging"))
 from zvpacklib.payload import _ARCHIVE_SWITCHES, is_pe_image  # noqa: E402  the tool's own rules
 
-BOUNDS = ["16m", "32m", "64m"]
+# (solid block bound, LZMA2 dictionary or None for the level's own): a folder of a streaming
+# decoder needs a window of the smaller of its dictionary and its unpacked size, and 7z never
+# splits a file, so a file larger than the bound makes a folder of its own.
+BOUNDS = [("16m", None), ("32m", None), ("64m", None), ("16m", "16m"), ("32m", "32m")]
+ONLY = os.environ.get("ONLY")  # a substring of the row labels to run (and the reference row)
 MIB = 1024 * 1024
 
 
@@ -50,13 +54,20 @@ def pack(sevenzip, root, groups, archive, solid, extra=()):
     return archive
 
 
-def folders(sevenzip, archive):
-    """Unpacked size of every 7z folder (solid block) of the archive, from `7zz l -slt`."""
+def folders(sevenzip, archive, dictionaries=None):
+    """Unpacked size of every 7z folder (solid block) of the archive, from `7zz l -slt`; the
+    LZMA2 dictionary sizes the folders declare are added to `dictionaries`."""
     _, listing = run(sevenzip, "l", "-slt", archive)
     sizes, size = {}, 0
     for line in listing.split("\n----------\n", 1)[-1].splitlines():
         if line.startswith("Size = "):
             size = int(line[7:] or 0)
+        elif line.startswith("Method = ") and dictionaries is not None:
+            for method in line[9:].split():
+                if method.startswith("LZMA2:"):  # "LZMA2:24" is 2^24 bytes, "LZMA2:96m" 96 MiB
+                    size_text = method.split(":")[1]
+                    dictionaries.add(f"{2 ** int(size_text) // MIB} MiB" if size_text.isdigit()
+                                     else size_text.replace("m", " MiB"))
         elif line.startswith("Block = ") and line[8:].strip():
             block = int(line[8:])
             sizes[block] = sizes.get(block, 0) + size
@@ -101,28 +112,37 @@ def measure(sevenzip, workdir, root, name):
         with open(lists[key], "w", encoding="utf-8") as handle:
             handle.write("\n".join(group) + "\n")
     two_passes = [(lists["data"], "-mf=off"), (lists["images"], "-mf=BCJ2")]
-    jobs = {"one solid LZMA2 (all files, filters off)": ([(lists["all"], "-mf=off")], "on"),
-            "today: data solid + images BCJ2 solid": (two_passes, "on")}
-    for bound in BOUNDS:
-        jobs[f"data + images, -ms={bound}"] = (two_passes, bound)
+    jobs = {"one solid LZMA2 (all files, filters off)": ([(lists["all"], "-mf=off")], "on", []),
+            "today: data solid + images BCJ2 solid": (two_passes, "on", [])}
+    for bound, dictionary in BOUNDS:
+        if dictionary:
+            jobs[f"data + images, -ms={bound}, dictionary {dictionary}"] = (two_passes, bound, [f"-m0=LZMA2:d={dictionary}"])
+        else:
+            jobs[f"data + images, -ms={bound}"] = (two_passes, bound, [])
+    if ONLY:
+        jobs = {k: v for i, (k, v) in enumerate(jobs.items()) if i == 0 or ONLY in k}
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-        futures = {label: pool.submit(pack, sevenzip, root, groups, os.path.join(workdir, f"{name}-{i}.7z"), solid)
-                   for i, (label, (groups, solid)) in enumerate(jobs.items())}
+        futures = {label: pool.submit(pack, sevenzip, root, groups, os.path.join(workdir, f"{name}-{i}.7z"), solid, extra)
+                   for i, (label, (groups, solid, extra)) in enumerate(jobs.items())}
         archives = {label: future.result() for label, future in futures.items()}
     unpacked = sum(os.path.getsize(os.path.join(root, f)) for f in files)
     base = os.path.getsize(archives["one solid LZMA2 (all files, filters off)"])
     print(f"\n{name}: {len(files)} files, {unpacked / MIB:.1f} MiB unpacked")
-    print("| archive | size (bytes) | vs one solid LZMA2 | 7z folders | largest folder, unpacked | `7zz t` |")
-    print("|---|---|---|---|---|---|")
+    print("| archive | size (bytes) | vs one solid LZMA2 | 7z folders | largest folder, unpacked | LZMA2 dictionaries | `7zz t` |")
+    print("|---|---|---|---|---|---|---|")
     for label, archive in archives.items():
         size = os.path.getsize(archive)
-        blocks = folders(sevenzip, archive)
+        dictionaries = set()
+        blocks = folders(sevenzip, archive, dictionaries)
         code, _ = run(sevenzip, "t", archive)
         print(f"| {label} | {size:,} | {100.0 * (size - base) / base:+.2f} % | {len(blocks)} | "
-              f"{max(blocks.values()) / MIB:.1f} MiB | {'ok' if code == 0 else f'FAILED ({code})'} |")
+              f"{max(blocks.values()) / MIB:.1f} MiB | {', '.join(sorted(dictionaries))} | "
+              f"{'ok' if code == 0 else f'FAILED ({code})'} |")
     for archive in archives.values():
         os.remove(archive)
 
+    if ONLY:
+        return
     # One data folder, unbounded: how the LZMA2 stream is split with one thread and with many.
     print(f"\n{name}, data files in one folder: LZMA2 dictionary resets inside the folder")
     for extra in (["-mmt=1"], ["-mmt=on"], ["-mmt=on", "-m0=LZMA2:c=16m"], ["-mmt=on", "-m0=LZMA2:c=32m"]):
