@@ -21,7 +21,8 @@ from zvpacklib.payload import _ARCHIVE_SWITCHES, is_pe_image  # noqa: E402  the 
 # decoder needs a window of the smaller of its dictionary and its unpacked size, and 7z never
 # splits a file, so a file larger than the bound makes a folder of its own.
 BOUNDS = [("16m", None), ("32m", None), ("64m", None), ("16m", "16m"), ("32m", "32m")]
-ONLY = os.environ.get("ONLY")  # a substring of the row labels to run (and the reference row)
+ONLY = os.environ.get("ONLY")  # a substring of the row labels to run
+REFERENCE = os.environ.get("REFERENCE")  # with ONLY: the size of the one solid archive, if known
 MIB = 1024 * 1024
 
 
@@ -120,13 +121,15 @@ def measure(sevenzip, workdir, root, name):
         else:
             jobs[f"data + images, -ms={bound}"] = (two_passes, bound, [])
     if ONLY:
-        jobs = {k: v for i, (k, v) in enumerate(jobs.items()) if i == 0 or ONLY in k}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        jobs = {k: v for i, (k, v) in enumerate(jobs.items()) if ONLY in k or (i == 0 and not REFERENCE)}
+    # One at a time: 7zz at this level takes gigabytes per process on a large solid folder.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=1) as pool:
         futures = {label: pool.submit(pack, sevenzip, root, groups, os.path.join(workdir, f"{name}-{i}.7z"), solid, extra)
                    for i, (label, (groups, solid, extra)) in enumerate(jobs.items())}
         archives = {label: future.result() for label, future in futures.items()}
     unpacked = sum(os.path.getsize(os.path.join(root, f)) for f in files)
-    base = os.path.getsize(archives["one solid LZMA2 (all files, filters off)"])
+    reference = archives.get("one solid LZMA2 (all files, filters off)")
+    base = os.path.getsize(reference) if reference else int(REFERENCE)
     print(f"\n{name}: {len(files)} files, {unpacked / MIB:.1f} MiB unpacked")
     print("| archive | size (bytes) | vs one solid LZMA2 | 7z folders | largest folder, unpacked | LZMA2 dictionaries | `7zz t` |")
     print("|---|---|---|---|---|---|---|")
