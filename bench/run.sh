@@ -107,7 +107,7 @@ for v in $VARIANTS; do
     # Once more, untimed: the committed private memory as the process's address space shows it,
     # sampled while the job runs (Wine's own peak private bytes leave out part of it).
     rm -rf "$work/ours"
-    wine "$dir/payload_bench.exe" 'C:\zvbench\ours' --sample-memory | tr ' ' '\n' \
+    wine "$dir/payload_bench.exe" 'C:\zvbench\ours' --sample-memory | tr -d '\r' | tr ' ' '\n' \
       | sed -n 's/^sampled_private_mib=\(.*\)/payload job: peak committed private memory, sampled every 2 ms: \1 MiB/p'
     for out in 7za nsis ours; do
       diff -r -x uninstall-peer.exe "$release" "$work/$out" >/dev/null || { echo "$out: files differ from the release" >&2; exit 1; }
