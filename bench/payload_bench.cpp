@@ -17,12 +17,13 @@
 #include <vector>
 
 #include "payload/decrypt.h"
+#include "payload/unpack_archive.h"
 #include "payload/unpack_job.h"
 
 namespace {
 
-// How many threads the job decodes on. The job runs on one thread.
-int JobWorkerCount() { return 1; }
+// How many threads the last run of the job decoded the folders on.
+int JobWorkerCount() { return static_cast<int>(LastUnpackWorkers()); }
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   LARGE_INTEGER frequency;

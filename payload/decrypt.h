@@ -1,5 +1,5 @@
-// Decryption of the payload resource: a 16-byte IV, then the AES-256-CBC ciphertext (PKCS #7
-// padding) of a 7z archive, under the build's PayloadKey.
+// The whole plaintext of the payload resource in one buffer, for tools that want the archive
+// itself; the payload job reads the resource through CipherLookStream instead.
 #pragma once
 
 #include <windows.h>

@@ -25,12 +25,31 @@ DWORD NextWriteChunk(uint64_t remaining) {
   return 1u << 30;
 }
 
-bool WriteWholeFile(const std::wstring& path, const BYTE* data, uint64_t length) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+bool CreateOutputFile(const std::wstring& path, OutputFile& file) {
+  file.path = path;
+  file.intact = true;
+  file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool complete = WriteAll(file, data, length);
-  CloseHandle(file);
-  if (!complete) DeleteFileW(path.c_str());
-  return complete;
+  return file.handle != INVALID_HANDLE_VALUE;
+}
+
+bool AppendOutputFile(OutputFile& file, const BYTE* data, uint64_t length) {
+  if (file.intact && !WriteAll(file.handle, data, length)) file.intact = false;
+  return file.intact;
+}
+
+bool FinishOutputFile(OutputFile& file, bool keep) {
+  if (file.handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file.handle);
+  file.handle = INVALID_HANDLE_VALUE;
+  const bool kept = keep && file.intact;
+  if (!kept) DeleteFileW(file.path.c_str());
+  return kept;
+}
+
+bool WriteWholeFile(const std::wstring& path, const BYTE* data, uint64_t length) {
+  OutputFile file;
+  if (!CreateOutputFile(path, file)) return false;
+  AppendOutputFile(file, data, length);
+  return FinishOutputFile(file, true);
 }

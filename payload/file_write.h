@@ -16,6 +16,24 @@ void SetWriteFileHookForTesting(WriteFileFunction hook);
 // they fit one call's 32-bit count, else 1 GiB.
 DWORD NextWriteChunk(uint64_t remaining);
 
+// A file written piece by piece, as its bytes come out of a decoder.
+struct OutputFile {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring path;
+  bool intact = true;  // every piece so far was written whole
+};
+
+// Creates or truncates `path` (write access, no sharing). False when it cannot be created.
+bool CreateOutputFile(const std::wstring& path, OutputFile& file);
+
+// Appends `length` bytes; after a failed or short write the file is no longer intact and further
+// pieces are dropped. Returns whether the file is still intact.
+bool AppendOutputFile(OutputFile& file, const BYTE* data, uint64_t length);
+
+// Closes the file and deletes it again unless `keep` holds and it is intact, so a truncated or
+// refused file never passes for an installed one. True when the file stays.
+bool FinishOutputFile(OutputFile& file, bool keep);
+
 // Creates or truncates `path` (write access, no sharing) and writes the `length` bytes at `data`.
 // A file that was created but not completely written is deleted again, so a truncated file never
 // passes for an installed one. True when the whole file is on disk.

@@ -1,74 +1,125 @@
 #include "payload/unpack_archive.h"
 
-#include <shlobj.h>
-
 #include <7z.h>
 #include <7zCrc.h>
 
+#include <atomic>
 #include <vector>
 
 #include "app/install_state.h"
 #include "payload/archive_tables.h"
-#include "payload/file_write.h"
-#include "payload/folder_cache.h"
-#include "payload/memory_look_stream.h"
-#include "payload/release_manifest.h"
+#include "payload/folder_plan.h"
 #include "payload/setup_allocator.h"
+#include "payload/unpack_workers.h"
 
-int32_t UnpackPercent(uint64_t processed, uint64_t total) {
-  if (total == 0) return 100;
-  return 10 + static_cast<int32_t>(90.0 * static_cast<double>(processed) / static_cast<double>(total));
+namespace {
+
+std::atomic<unsigned> Workers{0};
+
+// What the workers of one unpacking share; the folder list is handed out one folder at a time.
+struct UnpackRun {
+  const CSzArEx& db;
+  const ArchiveSource& source;
+  const std::vector<FolderJob>& jobs;
+  const std::wstring& targetDir;
+  UnpackTally& tally;
+  std::atomic<size_t> next{0};
+};
+
+// A folder that reads several packed streams at once needs a reader for each; a worker that
+// cannot have them decodes that folder whole through its first.
+void DecodeFolders(UnpackRun& run, SourceReaders& readers) {
+  FolderCache cache;
+  for (size_t k = run.next.fetch_add(1); k < run.jobs.size(); k = run.next.fetch_add(1)) {
+    const FolderJob& job = run.jobs[k];
+    if (job.streamed && EnsureSourceReaders(run.source, readers, job.plan.bcj2 ? 4 : 1)) {
+      WriteStreamedFolder(run.db, job.entries, job.plan, readers.look, run.targetDir, run.tally);
+    } else {
+      WriteDecodedFolder(run.db, job.entries, readers.look[0], cache, run.targetDir, run.tally);
+      ReleaseFolderCache(cache, &SetupAllocator);
+      cache.folder = static_cast<UInt32>(-1);
+    }
+  }
+  CloseSourceReaders(readers);
 }
 
-std::wstring EntryRelativePath(const UInt16* name) {
-  std::wstring path;
-  for (; *name; ++name) path.push_back(*name == L'/' ? L'\\' : static_cast<wchar_t>(*name));
-  return path;
+// One worker: readers of its own over the archive. One that cannot have one leaves the folders
+// to the others; the calling thread starts with the stream it opened the archive with and takes
+// whatever is left.
+void Worker(void* context) {
+  UnpackRun& run = *static_cast<UnpackRun*>(context);
+  SourceReaders readers;
+  if (!EnsureSourceReaders(run.source, readers, 1)) return;
+  DecodeFolders(run, readers);
 }
 
-bool UnpackArchive(const BYTE* archive, size_t length, const std::wstring& targetDir) {
-  MemoryLookStream stream;
-  InitMemoryLookStream(stream, archive, length);
+void WriteEmptyFiles(const CSzArEx& db, const std::vector<UInt32>& files, const std::wstring& targetDir,
+                     UnpackTally& tally) {
+  for (UInt32 index : files) {
+    std::wstring path;
+    if (!EntryTargetPath(db, index, targetDir, &path)) continue;
+    WriteEntryFile(path, nullptr, 0);
+    CountEntry(tally, 0);
+  }
+}
+
+}  // namespace
+
+unsigned LastUnpackWorkers() { return Workers.load(); }
+
+bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& targetDir) {
+  SourceStream stream;
+  if (!OpenSourceStream(source, stream)) return false;
   CrcGenerateTable();
 
   CSzArEx db;
   SzArEx_Init(&db);
-  if (SzArEx_Open(&db, &stream.vt, &SetupAllocator, &SetupAllocator) != SZ_OK ||
+  if (SzArEx_Open(&db, SourceLook(stream), &SetupAllocator, &SetupAllocator) != SZ_OK ||
       !ArchiveTablesPresent(db)) {
     SzArEx_Free(&db, &SetupAllocator);
+    CloseSourceStream(stream);
     return false;
   }
 
-  uint64_t total = 0;
+  UnpackTally tally;
+  tally.progress = &PayloadProgress;
   for (UInt32 i = 0; i < db.NumFiles; ++i)
-    if (!SzArEx_IsDir(&db, i)) total += SzArEx_GetFileSize(&db, i);
+    if (!SzArEx_IsDir(&db, i)) tally.total += SzArEx_GetFileSize(&db, i);
   PayloadProgress.exchange(10);
 
-  FolderCache cache;
-  std::vector<UInt16> name;
-  uint64_t processed = 0;
-  for (UInt32 i = 0; i < db.NumFiles; ++i) {
-    if (SzArEx_IsDir(&db, i)) continue;  // folders come from the file paths
-    const Byte* data = nullptr;
-    size_t size = 0;
-    if (ExtractCachedFile(db, &stream.vt, i, cache, &SetupAllocator, &data, &size) != SZ_OK) continue;
+  std::vector<UInt32> emptyFiles;
+  const std::vector<FolderJob> jobs = PlanFolders(db, &emptyFiles);
+  WriteEmptyFiles(db, emptyFiles, targetDir, tally);
 
-    name.resize(SzArEx_GetFileNameUtf16(&db, i, nullptr) + 1);
-    SzArEx_GetFileNameUtf16(&db, i, name.data());
-    name.back() = 0;
-    // The names come from the archive: one that climbs out of the target is never written.
-    std::wstring relative = EntryRelativePath(name.data());
-    if (!IsSafeRelativePath(relative)) continue;
+  uint64_t largest = 0;
+  for (const FolderJob& job : jobs)
+    if (job.memory > largest) largest = job.memory;
+  UnpackRun run{db, source, jobs, targetDir, tally};
+  const unsigned count = WorkerCount(UsableProcessors(), jobs.size(),
+                                     largest, DecodeBudget());
+  struct Caller {
+    UnpackRun* run;
+    ILookInStreamPtr stream;
+    DWORD thread;
+  } caller{&run, SourceLook(stream), GetCurrentThreadId()};
+  Workers.store(RunWorkers(count, [](void* context) {
+    Caller& c = *static_cast<Caller*>(context);
+    if (GetCurrentThreadId() != c.thread) return Worker(c.run);
+    SourceReaders readers;
+    readers.look[0] = c.stream;
+    readers.first = readers.count = 1;
+    DecodeFolders(*c.run, readers);
+  }, &caller));
+  PublishUnpackedProgress(tally);
 
-    std::wstring path = targetDir + L"\\" + relative;
-    SHCreateDirectoryExW(nullptr, path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
-    WriteWholeFile(path, data, size);  // a file that cannot be written is reported by the manifest check
-
-    processed += size;
-    PayloadProgress.exchange(UnpackPercent(processed, total));
-  }
-
-  ReleaseFolderCache(cache, &SetupAllocator);
   SzArEx_Free(&db, &SetupAllocator);
+  CloseSourceStream(stream);
   return true;
+}
+
+bool UnpackArchive(const BYTE* archive, size_t length, const std::wstring& targetDir) {
+  ArchiveSource source;
+  source.bytes = archive;
+  source.size = length;
+  return UnpackArchiveSource(source, targetDir);
 }

@@ -3,16 +3,29 @@
 #include "app/resources.h"
 
 #include <cstring>
-#include <vector>
 
 #include "app/install_state.h"
 #include "app/window_messages.h"
-#include "payload/decrypt.h"
+#include "payload/payload_cipher.h"
 #include "payload/unpack_archive.h"
 
 namespace {
 
 const BYTE SevenZipSignature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
+
+// The plaintext length when the resource is a payload under this build's key holding a 7z
+// archive: valid padding, more than 32 bytes, the signature in front. Checked before anything is
+// written, so a wrong key or a foreign payload fails before the first file.
+bool CheckPayload(const BYTE* resource, DWORD size, uint64_t* plainSize) {
+  PayloadCipher cipher;
+  if (!OpenPayloadCipher(cipher)) return false;
+  BYTE first[kCipherBlock];
+  bool ok = PayloadPlainSize(cipher, resource, size, plainSize) && *plainSize > 32 &&
+            DecryptPayloadBlocks(cipher, resource, 0, 1, first) &&
+            memcmp(first, SevenZipSignature, sizeof(SevenZipSignature)) == 0;
+  ClosePayloadCipher(cipher);
+  return ok;
+}
 
 }  // namespace
 
@@ -20,11 +33,11 @@ const BYTE* LockPayloadResource(DWORD* size) { return LockOwnRcData(kPayloadReso
 
 bool UnpackPayload(const BYTE* resource, DWORD size, const std::wstring& targetDir) {
   if (!resource || size == 0) return false;
-  std::vector<BYTE> plaintext;
-  if (!DecryptPayload(resource, size, plaintext)) return false;
-  if (plaintext.size() <= 32 || memcmp(plaintext.data(), SevenZipSignature, sizeof(SevenZipSignature)) != 0)
-    return false;
-  bool unpacked = UnpackArchive(plaintext.data(), plaintext.size(), targetDir);
+  ArchiveSource source;
+  if (!CheckPayload(resource, size, &source.size)) return false;
+  source.bytes = resource;
+  source.encrypted = true;
+  bool unpacked = UnpackArchiveSource(source, targetDir);
   PayloadProgress.exchange(unpacked ? 100 : 2);
   return unpacked;
 }

@@ -1,4 +1,7 @@
-// The payload job: decrypts the embedded payload and unpacks its archive into InstallDir.
+// The payload job: checks that the embedded payload is an archive under this build's key (its
+// padding and its signature, before anything is written), then unpacks it into InstallDir
+// through streams that decrypt only the blocks they read (cipher_look_stream.h), decoding its
+// folders on several workers (unpack_archive.h).
 #pragma once
 
 #include <windows.h>
@@ -12,7 +15,7 @@ DWORD WINAPI PayloadJob(LPVOID);
 // locked or is empty.
 const BYTE* LockPayloadResource(DWORD* size);
 
-// Decrypts the resource bytes, checks for a 7z archive and unpacks it into `targetDir`, leaving
+// Checks the resource bytes for a 7z archive and unpacks it into `targetDir`, leaving
 // PayloadProgress at 100 after a successful unpacking and at 2 otherwise. True on success.
 bool UnpackPayload(const BYTE* resource, DWORD size, const std::wstring& targetDir);
 

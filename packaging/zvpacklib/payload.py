@@ -1,5 +1,5 @@
-"""The payload: a solid 7z archive of the release folder, encrypted as RCDATA 200 expects
-(16-byte IV, then AES-256-CBC with PKCS #7 padding)."""
+"""The payload: a 7z archive of the release folder in solid folders of bounded size, encrypted as
+RCDATA 200 expects (16-byte IV, then AES-256-CBC with PKCS #7 padding)."""
 
 import os
 import subprocess
@@ -12,9 +12,24 @@ from . import PackError
 # What the installer's 7z decoder can unpack; anything else would fail on the user's machine.
 SUPPORTED_METHODS = {"Copy", "LZMA", "LZMA2", "BCJ", "BCJ2"}
 
-# Solid LZMA2 at the highest level. 7zz's own filter choice is off: it would pick filters the
+# The installer decodes the archive's folders side by side, each through a window no larger than
+# its LZMA2 dictionary, so the folder size bounds how much one decoding holds and how many can run
+# at once. Solid folders of 16 MiB with a 16 MiB dictionary made the benchmark release's archive
+# 0.06 % larger than two unbounded solid folders (0.02 % at 32 MiB, 0.01 % at 64 MiB) and left it
+# 2.6 % smaller than one solid LZMA2 folder of everything at the same level. A file
+# larger than the bound makes a folder of its own: 7z never splits a file.
+SOLID_BLOCK_MIB = 16
+
+# LZMA2 at the highest level. 7zz's own filter choice is off: it would pick filters the
 # installer cannot decode (Delta for WAV files, for one).
-_ARCHIVE_SWITCHES = ["-t7z", "-mx=9", "-ms=on", "-mhe=off", "-scsUTF-8", "-spd", "-bd", "-bb0", "-y"]
+_ARCHIVE_SWITCHES = ["-t7z", "-mx=9", f"-ms={SOLID_BLOCK_MIB}m", "-mhe=off", "-scsUTF-8", "-spd",
+                     "-bd", "-bb0", "-y"]
+
+
+def archive_switches(block_mib: int = SOLID_BLOCK_MIB):
+    """7zz's switches for folders of at most `block_mib` MiB with a dictionary of that size."""
+    return ([s if not s.startswith("-ms=") else f"-ms={block_mib}m" for s in _ARCHIVE_SWITCHES]
+            + [f"-m0=LZMA2:d={block_mib}m"])
 
 
 def is_pe_image(path: str) -> bool:
@@ -41,23 +56,32 @@ def _run(command, cwd=None):
     return result.stdout.decode("utf-8", "replace")
 
 
-def list_archive(sevenzip: str, archive: str):
-    """The archive's entries as (path, [method names]) from `7zz l -slt`."""
+def list_archive_entries(sevenzip: str, archive: str):
+    """The archive's entries from `7zz l -slt` as dicts: path, methods (names), size, block
+    (its solid folder, None for an empty file)."""
     listing = _run([sevenzip, "l", "-slt", "-scsUTF-8", archive])
     entries, record = [], None
     body = listing.split("\n----------\n", 1)[-1]
     for line in body.splitlines():
         if line.startswith("Path = "):
-            record = [line[len("Path = "):], []]
+            record = {"path": line[len("Path = "):], "methods": [], "size": 0, "block": None}
             entries.append(record)
-        elif line.startswith("Method = ") and record is not None:
-            record[1] = [token.split(":")[0] for token in line[len("Method = "):].split()]
+        elif record is None:
+            continue
+        elif line.startswith("Method = "):
+            record["methods"] = [token.split(":")[0] for token in line[len("Method = "):].split()]
+        elif line.startswith("Size = ") and line[len("Size = "):].strip():
+            record["size"] = int(line[len("Size = "):])
+        elif line.startswith("Block = ") and line[len("Block = "):].strip():
+            record["block"] = int(line[len("Block = "):])
     return entries
 
 
-def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str):
-    """Archives exactly `files` (paths relative to `root`) and checks what 7zz made of them: one
-    solid LZMA2 folder for data files, a second one through BCJ2 for executable images."""
+def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str,
+                 block_mib: int = SOLID_BLOCK_MIB):
+    """Archives exactly `files` (paths relative to `root`) and checks what 7zz made of them: solid
+    LZMA2 folders of data files and, apart from them, folders of executable images through BCJ2,
+    none above `block_mib` MiB unpacked unless it holds a single file."""
     images = [f for f in files if is_pe_image(os.path.join(root, f))]
     groups = (("data", [f for f in files if f not in images], "-mf=off"),
               ("images", images, "-mf=BCJ2"))
@@ -67,18 +91,30 @@ def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str):
         listfile = os.path.join(workdir, name + ".lst")
         with open(listfile, "w", encoding="utf-8") as handle:
             handle.write("\n".join(group) + "\n")
-        _run([sevenzip, "a", *_ARCHIVE_SWITCHES, filter_switch, archive, "@" + listfile], cwd=root)
+        _run([sevenzip, "a", *archive_switches(block_mib), filter_switch, archive, "@" + listfile],
+             cwd=root)
 
-    entries = list_archive(sevenzip, archive)
-    names = sorted(path for path, _ in entries)
+    entries = list_archive_entries(sevenzip, archive)
+    names = sorted(e["path"] for e in entries)
     if names != sorted(files):
         raise PackError("7zz did not archive the release as listed: got "
                         + ", ".join(sorted(set(names) ^ set(files))))
-    for path, methods in entries:
-        unsupported = [m for m in methods if m not in SUPPORTED_METHODS]
+    folders = {}
+    for entry in entries:
+        unsupported = [m for m in entry["methods"] if m not in SUPPORTED_METHODS]
         if unsupported:
-            raise PackError(f"7zz used a method the installer cannot unpack for {path}: "
+            raise PackError(f"7zz used a method the installer cannot unpack for {entry['path']}: "
                             + " ".join(unsupported))
+        if entry["block"] is not None:
+            folders.setdefault(entry["block"], []).append(entry)
+    for members in folders.values():
+        unpacked = sum(e["size"] for e in members)
+        if len(members) > 1 and unpacked > block_mib << 20:
+            raise PackError(f"7zz made a solid folder of {unpacked} bytes, above {block_mib} MiB: "
+                            + ", ".join(e["path"] for e in members))
+        if len({"BCJ2" in e["methods"] for e in members}) > 1:
+            raise PackError("7zz mixed executable images and data files in one folder: "
+                            + ", ".join(e["path"] for e in members))
 
 
 def encrypt_payload(archive: bytes, key: bytes) -> bytes:

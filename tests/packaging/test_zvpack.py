@@ -18,7 +18,7 @@ from cryptography.hazmat.primitives import padding  # noqa: E402
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes  # noqa: E402
 
 from pe_resources import read_resources, read_version_info  # noqa: E402
-from zvpacklib import PackError, build, config_text, key as payload_key, release  # noqa: E402
+from zvpacklib import PackError, build, config_text, key as payload_key, payload, release  # noqa: E402
 
 KEY = b"Fx7#kQ2v!Lm9@wR4_zT6&pN1*bH8%sJ3"
 RCDATA, GROUP_ICON, VERSION = 10, 14, 16
@@ -70,6 +70,58 @@ class Fixture:
         if os.environ.get("ZV_TOOLCHAIN"):
             command += ["--toolchain", os.environ["ZV_TOOLCHAIN"]]
         return subprocess.run(command, env=environment, capture_output=True, text=True)
+
+
+def fake_pe_image(size, seed):
+    """Bytes that is_pe_image takes for an executable image, with call-like opcodes after."""
+    import random
+    body = bytearray(random.Random(seed).randbytes(size))
+    body[0:2] = b"MZ"
+    body[0x3C:0x40] = (0x80).to_bytes(4, "little")
+    body[0x80:0x84] = b"PE\0\0"
+    for at in range(0x200, size - 5, 37):
+        body[at] = 0xE8
+    return bytes(body)
+
+
+class SolidFolderTest(unittest.TestCase):
+    """The archive's folders stay below the bound, and images never share one with data."""
+
+    def test_folders_are_bounded_and_images_apart(self):
+        import random
+        work = tempfile.mkdtemp(prefix="zvpack-solid-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", work])
+        root = os.path.join(work, "release")
+        words = [f"word{i}" for i in range(300)]
+        files = {}
+        for n in range(8):  # about 400 KiB of text each
+            r = random.Random(n)
+            files[f"text/t{n}.txt"] = " ".join(r.choice(words) for _ in range(60000)).encode()[:400 * 1024]
+        files["media/big.bin"] = random.Random(99).randbytes(1536 * 1024)  # alone above the bound
+        files["a.exe"] = fake_pe_image(700 * 1024, 1)
+        files["plug/b.dll"] = fake_pe_image(600 * 1024, 2)
+        files["empty.dat"] = b""
+        for rel, data in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+            with open(os.path.join(root, rel), "wb") as handle:
+                handle.write(data)
+        archive = os.path.join(work, "payload.7z")
+        payload.make_archive("7zz", root, sorted(files), archive, work, block_mib=1)
+
+        entries = payload.list_archive_entries("7zz", archive)
+        folders = {}
+        for entry in entries:
+            if entry["block"] is not None:
+                folders.setdefault(entry["block"], []).append(entry)
+        self.assertGreater(len(folders), 4, "the text files alone need three folders")
+        for members in folders.values():
+            names = [e["path"] for e in members]
+            if len(members) > 1:
+                self.assertLessEqual(sum(e["size"] for e in members), 1 << 20, names)
+            images = {"BCJ2" in e["methods"] for e in members}
+            self.assertEqual(len(images), 1, names)
+            self.assertEqual(images == {True}, all(n.endswith((".exe", ".dll")) for n in names), names)
+        subprocess.run(["7zz", "t", archive], capture_output=True, check=True)
 
 
 class ConfigLookupTest(unittest.TestCase):

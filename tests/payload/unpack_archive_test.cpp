@@ -7,6 +7,7 @@
 
 #include "app/install_state.h"
 #include "payload/file_write.h"
+#include "payload/folder_plan.h"
 #include "tests/payload/unpack_fixtures.h"
 #include "tests/support/test_paths.h"
 
@@ -66,11 +67,69 @@ TEST_P(UnpackCoder, WritesEveryFileWithItsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Coders, UnpackCoder,
                          testing::Values(L"copy.7z", L"lzma.7z", L"lzma2.7z", L"lzma2_nonsolid.7z",
-                                         L"bcj_x86.7z", L"bcj2_lzma2.7z", L"bcj2_lzma.7z"),
+                                         L"bcj_x86.7z", L"bcj2_lzma2.7z", L"bcj2_lzma.7z",
+                                         L"lzma_ring.7z", L"lzma2_ring.7z"),
                          [](const testing::TestParamInfo<const wchar_t*>& info) {
                            std::string name = Narrow(info.param);
                            return name.substr(0, name.find('.'));
                          });
+
+// Every file of a fixture's source tree, byte for byte, and nothing else below `target`.
+void ExpectTree(const std::wstring& target, const std::wstring& fixture,
+                const std::set<std::wstring>& missing = {}) {
+  std::set<std::wstring> expected;
+  for (const std::wstring& entry : ListTree(FixturePath(fixture)))
+    if (!missing.count(entry)) expected.insert(entry);
+  EXPECT_EQ(ListTree(target), expected);
+  for (const std::wstring& file : expected)
+    if (file.back() != L'\\') {
+      EXPECT_EQ(ReadBytes(target + L"\\" + file), FixtureBytes(fixture + L"\\" + file)) << Narrow(file);
+    }
+}
+
+uint64_t TreeBytes(const std::wstring& fixture, const std::set<std::wstring>& files) {
+  uint64_t total = 0;
+  for (const std::wstring& file : files) total += FixtureBytes(fixture + L"\\" + file).size();
+  return total;
+}
+
+TEST(UnpackArchive, ManyFoldersOnSeveralWorkersWriteOneTree) {
+  for (int round = 0; round < 3; ++round) {
+    std::wstring target = ScratchDir();
+    PayloadProgress.exchange(-1);
+    ASSERT_TRUE(Unpack(L"many_folders.7z", target));
+    ExpectTree(target, L"many_folders");
+    EXPECT_EQ(PayloadProgress.load(), 100);
+    if (UsableProcessors() > 1) {
+      EXPECT_GT(LastUnpackWorkers(), 1u) << "eight folders on more than one processor";
+    }
+  }
+}
+
+TEST(UnpackArchive, DamagedFolderLosesItsFilesAndTheOthersAreWritten) {
+  std::set<std::wstring> damaged;
+  std::string names = FixtureBytes(L"damaged_folder.txt");
+  for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1)
+    damaged.insert(Widen(names.substr(at, end - at)));
+  ASSERT_EQ(damaged.size(), 3u);
+  std::wstring target = ScratchDir();
+  PayloadProgress.exchange(-1);
+  ASSERT_TRUE(Unpack(L"damaged_folder.7z", target)) << "single files failing never fail the archive";
+  ExpectTree(target, L"many_folders", damaged);
+
+  std::set<std::wstring> all;
+  for (const std::wstring& entry : ListTree(FixturePath(L"many_folders")))
+    if (entry.back() != L'\\') all.insert(entry);
+  const uint64_t total = TreeBytes(L"many_folders", all);
+  EXPECT_EQ(PayloadProgress.load(), UnpackPercent(total - TreeBytes(L"many_folders", damaged), total))
+      << "the damaged folder's bytes never count";
+}
+
+TEST(UnpackArchive, EarlierLayoutOfOneDataAndOneBranchFilteredFolder) {
+  std::wstring target = ScratchDir();
+  ASSERT_TRUE(Unpack(L"old_layout.7z", target));
+  ExpectTree(target, L"old_layout");
+}
 
 TEST(UnpackArchive, FileWithAWrongCrcIsNotWritten) {
   std::wstring target = ScratchDir();

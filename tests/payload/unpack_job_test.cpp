@@ -66,6 +66,32 @@ TEST(UnpackPayload, UnpacksTheArchiveOfAGoodPayload) {
   EXPECT_EQ(ReadBytes(target + L"\\two\\three.bin"), FixtureBytes(L"job\\two\\three.bin"));
 }
 
+TEST(UnpackPayload, UnpacksPayloadsOfManyFoldersAndOfTheEarlierLayout) {
+  for (const auto& [payload, tree] : {std::pair<const wchar_t*, const wchar_t*>{L"payload_many_folders.bin", L"many_folders"},
+                                      {L"payload_old_layout.bin", L"old_layout"}}) {
+    std::wstring target = ScratchDir();
+    ResetShared();
+    ASSERT_TRUE(UnpackFixture(PayloadFile(payload), target)) << Narrow(payload);
+    EXPECT_EQ(PayloadProgress.load(), 100);
+    const std::set<std::wstring> files = ListTree(FixturePath(tree));
+    EXPECT_EQ(ListTree(target), files);
+    for (const std::wstring& file : files)
+      if (file.back() != L'\\') {
+        EXPECT_EQ(ReadBytes(target + L"\\" + file), FixtureBytes(std::wstring(tree) + L"\\" + file))
+            << Narrow(file);
+      }
+  }
+}
+
+TEST(UnpackPayload, DamagedFolderStillEndsInSuccess) {
+  std::wstring target = ScratchDir();
+  ResetShared();
+  ASSERT_TRUE(UnpackFixture(PayloadFile(L"payload_damaged_folder.bin"), target));
+  EXPECT_EQ(PayloadProgress.load(), 100);
+  const size_t all = ListTree(FixturePath(L"many_folders")).size();
+  EXPECT_EQ(ListTree(target).size(), all - 3) << "the three files of the damaged folder are missing";
+}
+
 TEST(UnpackPayload, RefusesPayloadsThatHoldNoUsableArchive) {
   struct Case {
     const char* what;
@@ -77,6 +103,7 @@ TEST(UnpackPayload, RefusesPayloadsThatHoldNoUsableArchive) {
       {"32-byte plaintext with the signature", PayloadFile(L"payload_signed_32.bin"), -1},
       {"archive without its signature", PayloadFile(L"payload_unsigned.bin"), -1},
       {"signature before bytes that are no archive", PayloadFile(L"payload_signed_garbage.bin"), 2},
+      {"archive whose last byte is 0 and no padding", PayloadFile(L"payload_zero_padded.bin"), -1},
       {"initialisation vector only", PayloadFile(L"payload_job.bin").substr(0, 16), -1},
       {"ciphertext cut inside a block", PayloadFile(L"payload_job.bin").substr(0, 100), -1},
   };

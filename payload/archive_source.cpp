@@ -1,0 +1,31 @@
+#include "payload/archive_source.h"
+
+bool OpenSourceStream(const ArchiveSource& source, SourceStream& stream) {
+  stream.encrypted = source.encrypted;
+  if (source.encrypted) return OpenCipherLookStream(stream.cipher, source.bytes, source.size);
+  InitMemoryLookStream(stream.memory, source.bytes, source.size);
+  return true;
+}
+
+void CloseSourceStream(SourceStream& stream) {
+  if (stream.encrypted) CloseCipherLookStream(stream.cipher);
+}
+
+ILookInStreamPtr SourceLook(const SourceStream& stream) {
+  return stream.encrypted ? &stream.cipher.vt : &stream.memory.vt;
+}
+
+bool EnsureSourceReaders(const ArchiveSource& source, SourceReaders& readers, unsigned count) {
+  while (readers.count < count) {
+    SourceStream& stream = readers.own[readers.count];
+    if (!OpenSourceStream(source, stream)) return false;
+    readers.look[readers.count] = SourceLook(stream);
+    ++readers.count;
+  }
+  return true;
+}
+
+void CloseSourceReaders(SourceReaders& readers) {
+  for (unsigned k = readers.first; k < readers.count; ++k) CloseSourceStream(readers.own[k]);
+  readers.count = readers.first;
+}

@@ -1,0 +1,31 @@
+// The decoder's look-ahead input stream over the encrypted payload resource: it decrypts the
+// blocks around the read position into a small window of its own, so the archive is never held
+// decrypted as a whole. Each reader (the thread that opens the archive, every decoding worker)
+// has its own stream and its own CNG key.
+#pragma once
+
+#include <windows.h>
+
+#include <7zTypes.h>
+
+#include <cstdint>
+
+#include "payload/payload_cipher.h"
+
+// The decoder calls the four operations of `vt` with a pointer to `vt`, which is why it comes
+// first. An operation fails only when CNG refuses a decryption.
+struct CipherLookStream {
+  ILookInStream vt;
+  const BYTE* resource;
+  uint64_t plainSize;  // the archive's length, the padding left out
+  uint64_t position;
+  PayloadCipher cipher;
+  Byte* window;
+  uint64_t windowStart;  // archive offset of window[0], a multiple of the block size
+  size_t windowLength;   // decrypted bytes held, never past plainSize
+};
+
+// Opens the stream's own key over a resource whose plaintext length PayloadPlainSize found.
+// False when CNG or the window allocation fails; nothing then needs closing.
+bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64_t plainSize);
+void CloseCipherLookStream(CipherLookStream& stream);

@@ -1,0 +1,21 @@
+// Decoding one 7z folder as a stream: a folder of one Copy, LZMA or LZMA2 coder, or the
+// four-coder BCJ2 arrangement, is decoded through rings no larger than its coders' dictionaries
+// (or their outputs, when those are smaller) and handed on in pieces as it comes, so no folder is
+// ever held decoded as a whole. It succeeds where the decoder's own whole-folder decoding succeeds
+// and fails where that fails.
+#pragma once
+
+#include <7z.h>
+
+#include "payload/streamed_folder.h"
+
+// True when folder `folder` of `db` is of a kind this decoder streams, and fills `out`.
+bool FindStreamedFolder(const CSzArEx& db, UInt32 folder, StreamedFolder* out);
+
+// Decodes the folder, reading coder k's packed stream through streams[k] and BCJ2's range-coder
+// stream through streams[3] (all four over the same archive, each with a position of its own;
+// a single-coder folder uses streams[0] only), and hands every byte to `pieces`. The result is
+// SZ_OK or an error where the whole-folder decoding fails (also a wrong folder CRC); bytes
+// handed on before an error are whatever the decoder made of them.
+SRes StreamFolder(const CSzArEx& db, UInt32 folder, const StreamedFolder& plan,
+                  const ILookInStreamPtr streams[4], ISzAllocPtr alloc, FolderPieces& pieces);
