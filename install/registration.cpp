@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/config.h"
+#include "app/decimal_text.h"
 #include "app/install_state.h"
 #include "payload/release_manifest.h"
 
@@ -22,9 +23,7 @@ RegistryValue DwordValue(const wchar_t* name, DWORD number) {
 }  // namespace
 
 std::wstring InstallDateText(const SYSTEMTIME& date) {
-  wchar_t text[16];
-  swprintf(text, 16, L"%04d%02d%02d", date.wYear, date.wMonth, date.wDay);
-  return text;
+  return DecimalText(date.wYear, 4) + DecimalText(date.wMonth, 2) + DecimalText(date.wDay, 2);
 }
 
 DWORD EstimatedSizeKib(uint64_t releaseBytes) { return static_cast<DWORD>(releaseBytes >> 10); }
