@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/config.h"
+#include "app/decimal_text.h"
 #include "app/install_state.h"
 #include "payload/release_manifest.h"
 
@@ -22,9 +23,7 @@ RegistryValue DwordValue(const wchar_t* name, DWORD number) {
 }  // namespace
 
 std::wstring InstallDateText(const SYSTEMTIME& date) {
-  wchar_t text[16];
-  swprintf(text, 16, L"%04d%02d%02d", date.wYear, date.wMonth, date.wDay);
-  return text;
+  return DecimalText(date.wYear, 4) + DecimalText(date.wMonth, 2) + DecimalText(date.wDay, 2);
 }
 
 DWORD EstimatedSizeKib(uint64_t releaseBytes) { return static_cast<DWORD>(releaseBytes >> 10); }
@@ -65,4 +64,18 @@ void RegisterUninstall() {
     RegSetValueExW(key, value.name.c_str(), 0, value.type, value.bytes.data(),
                    static_cast<DWORD>(value.bytes.size()));
   RegCloseKey(key);
+}
+
+std::wstring RegisteredInstallLocation() {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return {};
+  wchar_t value[260] = {};
+  DWORD size = sizeof(value);
+  // Only a string that fits counts: a number, bytes or a value cut short would name some
+  // other directory. The call ends the text in a zero.
+  const LSTATUS read =
+      RegGetValueW(key, nullptr, L"InstallLocation", RRF_RT_REG_SZ, nullptr, value, &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS ? value : L"";
 }

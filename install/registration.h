@@ -34,3 +34,7 @@ std::vector<RegistryValue> UninstallValues(const std::wstring& installDir, uint6
 // Creates or opens the key and writes UninstallValues(InstallDir, ReleaseManifestTotal, today).
 // Failures leave the product unregistered or partly registered; they do not fail the install.
 void RegisterUninstall();
+
+// The InstallLocation of the product's uninstall registration, or "" when there is none or it
+// is not a string (REG_SZ) of fewer than 260 characters.
+std::wstring RegisteredInstallLocation();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/config.h"
 #include "app/install_state.h"
 #include "app/ui_state.h"
+#include "uninstall/earlier_installation.h"
 
 float DisplayedProgress = 0;
 int DisplayedPercent = 0;
@@ -84,6 +86,8 @@ ProgressStep PaceInstallProgress(DWORD now) {
 }
 
 void AdvanceInstallProgress(HWND window) {
+  // Once, on the first tick that sees the job done, before the finish page can start the program.
+  if (InstallDone) RemoveEarlierLeftovers(InstallDir, ConfigGet(L"发布", L"files", L""));
   switch (PaceInstallProgress(GetTickCount())) {
     case ProgressStep::Failed:
       KillTimer(window, kInstallTimer);

@@ -9,10 +9,12 @@
 #include "app/install_state.h"
 #include "app/notices.h"
 #include "install/install_dir_path.h"
+#include "install/registration.h"
 #include "install/running_instance.h"
 #include "payload/release_manifest.h"
 #include "ui/options_panel.h"
 #include "ui/request_install.h"
+#include "uninstall/earlier_installation.h"
 
 namespace {
 
@@ -101,6 +103,9 @@ void PressInstallButton(HWND window) {
   // The field shows, and everything later uses, the one spelling that was judged.
   if (!accepted.empty()) InstallDir = accepted;
   if (refusal == InstallRefusal::None) {
+    // The earlier installation's list is read before anything of the new one is written: the
+    // install job replaces its "uninstall.exe" and its registration.
+    if (PayloadState.load() == 0) NoteEarlierInstallation(RegisteredInstallLocation(), InstallDir);
     RequestInstall(window);
     return;
   }

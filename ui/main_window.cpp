@@ -14,6 +14,7 @@
 #include "ui/frame.h"
 #include "ui/install_request.h"
 #include "ui/options_panel.h"
+#include "ui/previous_location.h"
 #include "ui/window_geometry.h"
 
 namespace {
@@ -93,20 +94,6 @@ std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name) {
   return root + L"\\" + name;
 }
 
-std::wstring RegisteredInstallLocation() {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return {};
-  wchar_t value[260] = {};
-  DWORD size = sizeof(value);
-  // Only a string that fits counts: a number, bytes or a value cut short would name some
-  // other directory. The call ends the text in a zero.
-  const LSTATUS read =
-      RegGetValueW(key, nullptr, L"InstallLocation", RRF_RT_REG_SZ, nullptr, value, &size);
-  RegCloseKey(key);
-  return read == ERROR_SUCCESS ? value : L"";
-}
-
 void CheckStartupDrive(HWND window) {
   const wchar_t letter = InstallDriveLetter(InstallDir);
   if (DriveExists(letter, GetLogicalDrives())) return;
@@ -139,7 +126,12 @@ bool CreateMainWindow(HINSTANCE instance) {
 
   InstallDir = DefaultInstallDir(ConfigGet(L"基本信息", L"install_root", L"D:\\沃澜网络"),
                                  ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
-  if (SetupMode) EnterUninstallMode();
+  if (SetupMode) {
+    EnterUninstallMode();
+  } else {
+    // Upgrades go where the product already is, unless that place is gone or now refused.
+    InstallDir = StartingInstallDir(InstallDir, RegisteredInstallLocation(), ExistingFolderProbes());
+  }
 
   const PixelSize size = WindowPixelSize(WindowWidth, WindowHeight, DpiScale);
   const POINT origin = CenteredOrigin(WorkAreaOf(monitor), size);

@@ -19,10 +19,6 @@ bool RebuildSurfaceForScale();
 // characters becomes "D:\沃澜网络".
 std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name);
 
-// The InstallLocation of the product's uninstall registration, or "" when there is none or it
-// is not a string (REG_SZ) of fewer than 260 characters.
-std::wstring RegisteredInstallLocation();
-
 // The install mode's check at start-up: a default directory on a missing drive opens the options
 // panel with a notice.
 void CheckStartupDrive(HWND window);

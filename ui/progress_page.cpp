@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "app/config.h"
+#include "app/decimal_text.h"
 #include "app/install_state.h"
 #include "app/setup_mode.h"
 #include "app/ui_state.h"
@@ -61,9 +62,7 @@ std::wstring ProgressStatusText(bool unpacking, int payloadProgress, int percent
   std::wstring text = L"正在完成安装";
   if (unpacking) text = payloadProgress < 20 ? L"正在准备安装文件" : L"正在释放安装文件";
   if (text.size() > 40) text.resize(40);
-  wchar_t line[96];
-  swprintf(line, 96, L"%ls %d%%", text.c_str(), percent);
-  return line;
+  return text + L" " + DecimalText(percent) + L"%";
 }
 
 void DrawProgressPage() {

@@ -1,5 +1,6 @@
 #include "uninstall/cleanup_script.h"
 
+#include "app/decimal_text.h"
 #include "app/install_state.h"
 #include "uninstall/uninstall_start.h"
 
@@ -43,7 +44,7 @@ bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
 std::wstring CleanupScriptText(const std::wstring& directory, bool directoryIsLink,
                               unsigned passes) {
   const std::wstring& d = directory;
-  const std::wstring count = std::to_wstring(passes);
+  const std::wstring count = DecimalText(passes);
   const std::wstring gone = L"if not exist \"" + d + L"\\uninstall.exe\" ";
   // rd removes a link even while what it points to still holds "uninstall.exe", so a link
   // goes only once that file has gone; a real folder cannot go before anyway.
@@ -58,7 +59,7 @@ bool ScriptCanName(const std::wstring& directory) {
 }
 
 std::wstring CleanupScriptName(DWORD processId) {
-  return L"zvuninst_" + std::to_wstring(processId) + L".bat";
+  return L"zvuninst_" + DecimalText(processId) + L".bat";
 }
 
 bool CleanupScriptBytes(const std::wstring& text, std::string* bytes) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/build_settings.h"
+#include "app/decimal_text.h"
 #include "install/registration.h"
 
 namespace {
@@ -144,7 +145,7 @@ std::wstring OperatingSystemText() {
       system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ? L"x64" : L"x86";
   return std::wstring(OsName(version.dwMajorVersion, version.dwMinorVersion,
                              version.dwBuildNumber)) +
-         L" " + std::to_wstring(version.dwBuildNumber) + L" " + architecture;
+         L" " + DecimalText(version.dwBuildNumber) + L" " + architecture;
 }
 
 FeedbackEndpoint SplitFeedbackUrl(const std::wstring& baseUrl) {

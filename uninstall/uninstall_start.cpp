@@ -87,8 +87,11 @@ UninstallVerdict JudgeUninstall(const std::wstring& directory, bool locationMatc
                                 const std::vector<std::wstring>& folders, bool elevated,
                                 DeleteAccess access) {
   if (!locationMatches) return UninstallVerdict::kUnverified;
+  // "C:\Program Files\" names the same folder as "C:\Program Files": compared without the
+  // trailing separators, or a registration written with one would empty a system folder.
+  const std::wstring dir = WithoutTrailingBackslashes(directory);
   for (const std::wstring& folder : folders)
-    if (!folder.empty() && SameIgnoringCase(directory, folder))
+    if (!folder.empty() && SameIgnoringCase(dir, WithoutTrailingBackslashes(folder)))
       return UninstallVerdict::kUnverified;
   if (elevated || access == DeleteAccess::kAllowed) return UninstallVerdict::kRemove;
   if (access == DeleteAccess::kDenied) return UninstallVerdict::kNeedsElevation;

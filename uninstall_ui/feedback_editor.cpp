@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/decimal_text.h"
 #include "app/hit_rects.h"
 #include "render/canvas.h"
 #include "render/gradient_button.h"
@@ -124,8 +125,7 @@ void DrawFeedbackEditor() {
   DrawEditorCross(w);
   DrawBox(w, h);
 
-  wchar_t counter[16];
-  std::swprintf(counter, 16, L"%d/100", static_cast<int>(FeedbackText.size()));
+  const std::wstring counter = DecimalText(static_cast<long long>(FeedbackText.size())) + L"/100";
   DrawTextColored(counter, Text12Centered, D2D1::RectF(w - 90, h - 98, w - 28, h - 82),
                   Rgb(185, 185, 194));
   DrawError(w, h);

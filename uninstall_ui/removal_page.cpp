@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/config.h"
+#include "app/decimal_text.h"
 #include "app/factories.h"
 #include "app/hit_rects.h"
 #include "render/canvas.h"
@@ -77,7 +78,6 @@ void DrawUninstallProgressPage() {
                   D2D1::RectF(0, cy + 86, w, cy + 106), GreyTextColour());
   const float p = RemovalProgress;
   DrawBar(w, h, p);
-  wchar_t percent[32];
-  std::swprintf(percent, 32, L"正在卸载 %d%%", RemovalPercent(p));
+  const std::wstring percent = L"正在卸载 " + DecimalText(RemovalPercent(p)) + L"%";
   DrawTextColored(percent, Text13, D2D1::RectF(0, h - 50, w, h - 30), Rgb(51, 51, 51));
 }

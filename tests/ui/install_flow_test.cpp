@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/hit_rects.h"
 #include "app/install_state.h"
 #include "app/notices.h"
 #include "app/ui_state.h"
@@ -15,12 +16,16 @@
 #include "install/install_options.h"
 #include "install/registration.h"
 #include "install/vst3_plugin.h"
+#include "payload/release_manifest.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "ui/install_progress.h"
+#include "ui/install_request.h"
 #include "ui/request_install.h"
 #include "ui/window_proc.h"
+#include "uninstall/earlier_installation.h"
+#include "uninstall/removal.h"
 
 namespace {
 
@@ -179,6 +184,128 @@ TEST_F(InstallFlow, PayloadFailureEndsOnTheWelcomePage) {
   RequestInstall(window);
   EXPECT_EQ(InstallNotice.text, L"安装文件释放失败，请重新运行安装程序");
   EXPECT_EQ(UiState, 0);
+}
+
+// An earlier installation of the sample: its listed files, its uninstaller (the one this
+// installer writes, with the same release list) and its registration.
+struct UpgradeFlow : InstallFlow {
+  void PutEarlierInstallation(const std::wstring& dir, bool withUninstaller = true) {
+    for (const std::wstring& entry : SplitReleaseList(ConfigGet(L"发布", L"files", L""))) {
+      const std::wstring path = dir + L"\\" + entry;
+      SHCreateDirectoryExW(nullptr, path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
+      ASSERT_TRUE(WriteBytes(path, "earlier release")) << Narrow(path);
+    }
+    if (withUninstaller) {
+      ASSERT_TRUE(WriteBytes(dir + L"\\uninstall.exe", UninstallerResource()));
+    }
+  }
+  void Register(const std::wstring& location) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"InstallLocation", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(location.c_str()),
+                   static_cast<DWORD>((location.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+  }
+  // Gives the uninstaller in `dir` the release list `files`, as an earlier release's would have.
+  bool GiveUninstallerList(const std::wstring& dir, const std::wstring& files) {
+    const std::wstring config = SetupConfig.substr(0, SetupConfig.find(L"\nfiles=") + 7) + files +
+                                L"\r\nmain_exe=Lirvox.exe\r\n";
+    HANDLE update = BeginUpdateResourceW((dir + L"\\uninstall.exe").c_str(), FALSE);
+    if (!update) return false;
+    bool changed = false;
+    for (WORD language : {WORD(MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)), WORD(0x409)})
+      changed = UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(101), language, nullptr, 0) ||
+                changed;
+    changed = UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(101),
+                              MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                              const_cast<wchar_t*>(config.c_str()),
+                              static_cast<DWORD>(config.size() * sizeof(wchar_t))) && changed;
+    return EndUpdateResourceW(update, FALSE) && changed;
+  }
+  // Presses the install button as the user does, and waits for the finish page.
+  void InstallThroughTheButton() {
+    LicenseAgreed = true;
+    PressInstallButton(window);
+    ASSERT_EQ(UiState, 1) << Narrow(InstallNotice.text);
+    ASSERT_TRUE(PumpUntil([&] { return Finished() || !boxes.Texts().empty(); }, 60000));
+    ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+  }
+};
+
+TEST_F(UpgradeFlow, InPlaceTheFilesTheNewReleaseDropsGo) {
+  PutEarlierInstallation(InstallDir);
+  // The earlier release had a voice model in a folder of its own and a file in docs.
+  const std::wstring files = ConfigGet(L"发布", L"files", L"");
+  ASSERT_TRUE(GiveUninstallerList(InstallDir, files + L",legacy\\old-voice.bin,docs\\旧版说明.txt"));
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (InstallDir + L"\\legacy").c_str(), nullptr), 0);
+  for (const wchar_t* old : {L"legacy\\old-voice.bin", L"docs\\旧版说明.txt"})
+    ASSERT_TRUE(WriteBytes(InstallDir + L"\\" + old, "earlier release"));
+  ASSERT_TRUE(WriteBytes(InstallDir + L"\\my-notes.txt", "mine"));
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (InstallDir + L"\\luyin").c_str(), nullptr), 0);
+  ASSERT_TRUE(WriteBytes(InstallDir + L"\\luyin\\take1.wav", "mine"));
+  // The registration in another spelling of the same directory.
+  std::wstring registered = InstallDir + L"\\";
+  CharUpperBuffW(registered.data(), 3);
+  Register(registered);
+
+  InstallThroughTheButton();
+  EXPECT_FALSE(FileExists(InstallDir + L"\\legacy\\old-voice.bin"));
+  EXPECT_FALSE(FolderExists(InstallDir + L"\\legacy"));
+  EXPECT_FALSE(FileExists(InstallDir + L"\\docs\\旧版说明.txt"));
+  for (const std::wstring& entry : SplitReleaseList(files)) {
+    if (entry.rfind(L"ZV VST", 0) == 0) continue;  // moved on to the VST3 folder
+    EXPECT_NE(ReadBytes(InstallDir + L"\\" + entry), "") << Narrow(entry);
+  }
+  EXPECT_TRUE(ReadBytes(InstallDir + L"\\uninstall.exe") == UninstallerResource());
+  EXPECT_EQ(ReadBytes(InstallDir + L"\\my-notes.txt"), "mine");
+  EXPECT_EQ(ReadBytes(InstallDir + L"\\luyin\\take1.wav"), "mine");
+  EXPECT_EQ(RegistryText(L"InstallLocation"), InstallDir);
+}
+
+TEST_F(UpgradeFlow, ElsewhereTheEarlierCopyIsRemovedAsItsUninstallerWould) {
+  const std::wstring earlier = ScratchDir() + L"\\Old\\Lirvox";
+  PutEarlierInstallation(earlier);
+  ASSERT_TRUE(WriteBytes(earlier + L"\\my-notes.txt", "mine"));
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, (earlier + L"\\zvrvc").c_str(), nullptr), 0);
+  ASSERT_TRUE(WriteBytes(earlier + L"\\zvrvc\\voice.bin", "mine"));
+  Register(earlier);
+
+  InstallThroughTheButton();
+  for (const std::wstring& entry : BuildRemovalList(ConfigGet(L"发布", L"files", L"")))
+    EXPECT_FALSE(FileExists(earlier + L"\\" + entry)) << Narrow(entry);
+  EXPECT_FALSE(FolderExists(earlier + L"\\docs"));
+  EXPECT_EQ(ReadBytes(earlier + L"\\my-notes.txt"), "mine");
+  EXPECT_EQ(ReadBytes(earlier + L"\\zvrvc\\voice.bin"), "mine");
+  EXPECT_TRUE(FileExists(InstallDir + L"\\Lirvox.exe"));
+  EXPECT_EQ(RegistryText(L"InstallLocation"), InstallDir);
+}
+
+TEST_F(UpgradeFlow, ATamperedRegistrationRemovesNothing) {
+  // A location whose uninstaller is missing; then the drive root of the scratch folders, whose
+  // uninstall.exe lists a marker beside it.
+  const std::wstring earlier = ScratchDir() + L"\\Old\\Lirvox";
+  PutEarlierInstallation(earlier, false);
+  Register(earlier);
+  InstallThroughTheButton();
+  for (const std::wstring& entry : SplitReleaseList(ConfigGet(L"发布", L"files", L"")))
+    EXPECT_EQ(ReadBytes(earlier + L"\\" + entry), "earlier release") << Narrow(entry);
+
+  const std::wstring root = L"C:\\", marker = L"zv_upgrade_flow_marker.txt";
+  ASSERT_TRUE(WriteBytes(root + marker, "must survive"));
+  ASSERT_TRUE(WriteBytes(root + L"uninstall.exe", UninstallerResource()));
+  const bool listed = GiveUninstallerList(L"C:", marker);
+  // A new directory on another drive, so that only the refusal of the root protects the marker.
+  const std::wstring elsewhere = BuildPath(L"tests");
+  NoteEarlierInstallation(root, elsewhere);
+  RemoveEarlierLeftovers(elsewhere, ConfigGet(L"发布", L"files", L""));
+  EXPECT_EQ(ReadBytes(root + marker), "must survive");
+  EXPECT_TRUE(FileExists(root + L"uninstall.exe"));
+  DeleteFileW((root + marker).c_str());
+  DeleteFileW((root + L"uninstall.exe").c_str());
+  EXPECT_TRUE(listed);
 }
 
 }  // namespace

@@ -157,6 +157,35 @@ TEST_F(MainWindowTest, DefaultDirectoryOnAMissingDriveOpensThePanel) {
   EXPECT_EQ(r.bottom - r.top, static_cast<int>(550 * DpiScale + 0.5f)) << "drawn at once";
 }
 
+TEST_F(MainWindowTest, InstallerStartsWhereTheProductIsInstalled) {
+  const std::wstring scratch = ScratchDir(), installed = scratch + L"\\Apps\\Lirvox";
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, installed.c_str(), nullptr), ERROR_SUCCESS);
+  struct Case {
+    std::wstring registered;
+    std::wstring start;
+  } cases[] = {
+      {installed, installed},
+      {installed + L"\\", installed},
+      {scratch + L"\\Gone\\Lirvox", L"D:\\沃澜网络\\Lirvox"},  // removed since
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.registered));
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"InstallLocation", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(c.registered.c_str()),
+                   static_cast<DWORD>((c.registered.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    Create();
+    EXPECT_EQ(UiState, 0);
+    EXPECT_EQ(InstallDir, c.start);
+    DestroyWindow(MainWindow);
+    PumpFor(50);
+  }
+}
+
 TEST_F(MainWindowTest, UninstallerTakesTheRegisteredDirectoryAndItsOwnColours) {
   HKEY key;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,

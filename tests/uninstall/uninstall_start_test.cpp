@@ -111,8 +111,9 @@ TEST(InstallLocation, ProtectedAndAdministratorFolders) {
       {L"C:\\WINDOWS", true, true, kAllowed, &folders, V::kUnverified},
       {L"C:\\Program Files", true, true, kAllowed, &folders, V::kUnverified},
       {L"C:\\ProgramData", true, false, kDenied, &folders, V::kUnverified},
-      {L"C:\\Program Files\\", true, true, kAllowed, &folders, V::kRemove},  // equality is exact
-      {L"C:\\Program Files\\", true, false, kUnknown, &folders, V::kNeedsElevation},
+      // A trailing separator names the same protected folder.
+      {L"C:\\Program Files\\", true, true, kAllowed, &folders, V::kUnverified},
+      {L"C:\\Windows\\\\", true, false, kUnknown, &folders, V::kUnverified},
       {L"C:\\Program Files\\Lirvox", true, false, kUnknown, &folders, V::kNeedsElevation},
       {L"C:\\Program Files\\Lirvox", true, true, kUnknown, &folders, V::kRemove},
       {L"C:\\Program Files (x86)\\Lirvox", true, false, kUnknown, &folders, V::kNeedsElevation},

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""Runs several extraction commands in interleaved rounds (A B C A B C ...), each into a fresh
+empty folder that is deleted outside the timed part, and prints their times as ratios to the
+first command of the same round. Each run is one whole process; its wall time is taken around
+the process, its largest resident set by GNU time. A command that prints a line of key=value
+pairs (the payload benchmark does) has those values collected too.
+
+    interleave.py SPEC ROUNDS TITLE [CPU]
+
+SPEC: one command a line, "name<TAB>output folder (Unix path)<TAB>command" (the command split
+like a shell). With CPU, every run is pinned to that CPU (the caller pins the wineserver).
+After the last round each output folder is left for the caller to check."""
+
+import os
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def parse_values(text):
+    values = {}
+    for line in text.splitlines():
+        pairs = [p.split("=", 1) for p in line.split() if "=" in p]
+        if pairs and len(pairs) == len(line.split()):
+            values.update(pairs)
+    return values
+
+
+def run_once(command, cpu):
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as timing:
+        wrapped = ["/usr/bin/time", "-f", "%M", "-o", timing.name] + command
+        if cpu is not None:
+            wrapped = ["taskset", "-c", str(cpu)] + wrapped
+        start = time.monotonic()
+        result = subprocess.run(wrapped, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        seconds = time.monotonic() - start
+        rss = timing.read().split()
+    if result.returncode != 0:
+        raise SystemExit(f"failed ({result.returncode}): {shlex.join(command)}\n"
+                         + result.stdout.decode("utf-8", "replace"))
+    return seconds, int(rss[-1]) if rss else 0, parse_values(result.stdout.decode("utf-8", "replace"))
+
+
+def prepare(folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    subprocess.run(["sync"])  # the previous run's writes do not spill into this one's time
+
+
+def main():
+    spec, rounds, title = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    cpu = sys.argv[4] if len(sys.argv) > 4 and sys.argv[4] else None
+    peers = []
+    with open(spec, encoding="utf-8") as handle:
+        for line in handle:
+            if line.strip():
+                name, folder, command = line.rstrip("\n").split("\t")
+                peers.append((name, folder, shlex.split(command)))
+    # One warm-up run each brings programs and inputs into the page cache.
+    for _, folder, command in peers:
+        prepare(folder)
+        run_once(command, cpu)
+    results = {name: [] for name, _, _ in peers}
+    for _ in range(rounds):
+        for name, folder, command in peers:
+            prepare(folder)
+            results[name].append(run_once(command, cpu))
+
+    reference = peers[0][0]
+    print(f"\n{title}: {rounds} interleaved rounds, {'pinned to CPU ' + cpu if cpu else 'unpinned'}")
+    print(f"| command | time, ratio to {reference} (median, min–max of the rounds) | median s | max RSS MiB |")
+    print("|---|---|---|---|")
+    for name, _, _ in peers:
+        runs = results[name]
+        ratios = [r[0] / ref[0] for r, ref in zip(runs, results[reference])]
+        print(f"| {name} | {statistics.median(ratios):.2f} ({min(ratios):.2f}–{max(ratios):.2f}) | "
+              f"{statistics.median(r[0] for r in runs):.2f} | {max(r[1] for r in runs) / 1024:.0f} |")
+    for name, _, _ in peers:
+        reported = [r[2] for r in results[name] if r[2]]
+        if not reported:
+            continue
+        largest = lambda key: max(float(v[key]) for v in reported)
+        print(f"{name}: peak working set {largest('peak_working_set_mib'):.1f} MiB, peak private bytes "
+              f"{largest('peak_private_mib'):.1f} MiB (largest of the rounds), workers {reported[-1]['workers']}, "
+              f"job inside the process {statistics.median(float(v['job_s']) for v in reported):.2f} s (median), "
+              f"{reported[-1]['files']} files, {reported[-1]['written_mib']} MiB written")
+    sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
