@@ -5,9 +5,9 @@ first command of the same round. Each run is one whole process; its wall time is
 the process, its largest resident set by GNU time. A command that prints a line of key=value
 pairs (the payload benchmark does) has those values collected too.
 
-    interleave.py SPEC ROUNDS TITLE [CPU]
+    interleave.py COMMANDS ROUNDS TITLE [CPU]
 
-SPEC: one command a line, "name<TAB>output folder (Unix path)<TAB>command" (the command split
+COMMANDS: a file of one command a line, "name<TAB>output folder (Unix path)<TAB>command" (the command split
 like a shell). With CPU, every run is pinned to that CPU (the caller pins the wineserver).
 After the last round each output folder is left for the caller to check."""
 
@@ -51,10 +51,10 @@ def prepare(folder):
 
 
 def main():
-    spec, rounds, title = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    commands, rounds, title = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     cpu = sys.argv[4] if len(sys.argv) > 4 and sys.argv[4] else None
     peers = []
-    with open(spec, encoding="utf-8") as handle:
+    with open(commands, encoding="utf-8") as handle:
         for line in handle:
             if line.strip():
                 name, folder, command = line.rstrip("\n").split("\t")

@@ -95,15 +95,15 @@ for v in $VARIANTS; do
   awk -v a="$ours" -v b="$solid" -v n="$(stat -c %s "$dir/peer-setup.exe")" 'BEGIN {
     printf "  archive sizes: ours %d bytes, one solid LZMA2 archive at the same level %d bytes (%+.2f %%), comparison installer %d bytes\n", a, b, 100 * (a - b) / b, n }'
 
-  spec="$work/spec.tsv"
+  commands="$work/commands.tsv"
   printf '%s\t%s\t%s\n' \
     "7za.exe x" "$work/7za" "wine '$sevenza' x -y -bso0 -bsp0 '-oC:\\zvbench\\7za' '$archive'" \
     "comparison installer /S" "$work/nsis" "wine '$dir/peer-setup.exe' /S '/D=C:\\zvbench\\nsis'" \
-    "payload job" "$work/ours" "wine '$dir/payload_bench.exe' 'C:\\zvbench\\ours'" >"$spec"
+    "payload job" "$work/ours" "wine '$dir/payload_bench.exe' 'C:\\zvbench\\ours'" >"$commands"
   for mode in $MODES; do
     cpu=; [ "$mode" = pinned ] && cpu=$PIN
     start_wine "$cpu"
-    $python "$root/bench/interleave.py" "$spec" "$ROUNDS" "$v release" "$cpu"
+    $python "$root/bench/interleave.py" "$commands" "$ROUNDS" "$v release" "$cpu"
     # Once more, untimed: the committed private memory as the process's address space shows it,
     # sampled while the job runs (Wine's own peak private bytes leave out part of it).
     rm -rf "$work/ours"
