@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "payload/memory_look_stream.h"
+
 namespace {
 
 // The decoders look ahead 256 KiB at a time; a window of that size plus the block the position
@@ -80,14 +82,7 @@ SRes Read(ILookInStreamPtr p, void* buf, size_t* size) {
 
 SRes Seek(ILookInStreamPtr p, Int64* pos, ESzSeek origin) {
   CipherLookStream& s = Self(p);
-  uint64_t offset = static_cast<uint64_t>(*pos);
-  if (origin == SZ_SEEK_SET)
-    s.position = offset;
-  else if (origin == SZ_SEEK_CUR)
-    s.position += offset;
-  else
-    s.position = s.plainSize + offset;
-  *pos = static_cast<Int64>(s.position);
+  SeekLookPosition(s.position, s.plainSize, pos, origin);
   return SZ_OK;
 }
 

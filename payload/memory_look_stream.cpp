@@ -41,18 +41,22 @@ SRes Read(ILookInStreamPtr p, void* buf, size_t* size) {
 
 SRes Seek(ILookInStreamPtr p, Int64* pos, ESzSeek origin) {
   MemoryLookStream& s = Self(p);
-  uint64_t offset = static_cast<uint64_t>(*pos);
-  if (origin == SZ_SEEK_SET)
-    s.position = offset;
-  else if (origin == SZ_SEEK_CUR)
-    s.position += offset;
-  else
-    s.position = s.size + offset;
-  *pos = static_cast<Int64>(s.position);
+  SeekLookPosition(s.position, s.size, pos, origin);
   return SZ_OK;
 }
 
 }  // namespace
+
+void SeekLookPosition(uint64_t& position, uint64_t size, Int64* pos, ESzSeek origin) {
+  const uint64_t offset = static_cast<uint64_t>(*pos);
+  if (origin == SZ_SEEK_SET)
+    position = offset;
+  else if (origin == SZ_SEEK_CUR)
+    position += offset;
+  else
+    position = size + offset;
+  *pos = static_cast<Int64>(position);
+}
 
 void InitMemoryLookStream(MemoryLookStream& stream, const void* base, uint64_t size) {
   stream.vt.Look = Look;

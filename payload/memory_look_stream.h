@@ -14,5 +14,9 @@ struct MemoryLookStream {
   uint64_t position;
 };
 
+// The decoder's seek on a stream of `size` bytes: moves `position` as `origin` says and answers
+// the new position in *pos. Shared by every look stream of the payload.
+void SeekLookPosition(uint64_t& position, uint64_t size, Int64* pos, ESzSeek origin);
+
 // Points `stream` at the `size` bytes at `base`, position 0.
 void InitMemoryLookStream(MemoryLookStream& stream, const void* base, uint64_t size);

@@ -11,17 +11,23 @@
 
 namespace {
 
+// An AES-256-CBC key of `key`'s 32 bytes; the caller destroys it and closes *algorithm.
+BCRYPT_KEY_HANDLE OpenCbcKey(const unsigned char* key, BCRYPT_ALG_HANDLE* algorithm) {
+  BCRYPT_KEY_HANDLE handle = nullptr;
+  BCryptOpenAlgorithmProvider(algorithm, BCRYPT_AES_ALGORITHM, nullptr, 0);
+  BCryptSetProperty(*algorithm, BCRYPT_CHAINING_MODE,
+                    reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_CBC)),
+                    sizeof(BCRYPT_CHAIN_MODE_CBC), 0);
+  BCryptGenerateSymmetricKey(*algorithm, &handle, nullptr, 0, const_cast<PUCHAR>(key), 32, 0);
+  return handle;
+}
+
 // IV + AES-256-CBC/PKCS #7 of `plain` under `key`, the layout the packaging tool writes. The IV
 // is fixed: under a random one a damaged or foreign payload would end in valid padding about one
 // run in 256, so the refusals below are checked for one known outcome each.
 std::vector<BYTE> Encrypt(const std::string& plain, const unsigned char* key) {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
-  BCRYPT_KEY_HANDLE handle = nullptr;
-  BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_AES_ALGORITHM, nullptr, 0);
-  BCryptSetProperty(algorithm, BCRYPT_CHAINING_MODE,
-                    reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_CBC)),
-                    sizeof(BCRYPT_CHAIN_MODE_CBC), 0);
-  BCryptGenerateSymmetricKey(algorithm, &handle, nullptr, 0, const_cast<PUCHAR>(key), 32, 0);
+  BCRYPT_KEY_HANDLE handle = OpenCbcKey(key, &algorithm);
   BYTE iv[16];
   for (int i = 0; i < 16; ++i) iv[i] = static_cast<BYTE>(0x3C + i * 29);
   std::vector<BYTE> out(iv, iv + 16);
@@ -42,12 +48,7 @@ std::vector<BYTE> Encrypt(const std::string& plain, const unsigned char* key) {
 // IV + AES-256-CBC of `plain` (whole blocks) without any padding added.
 std::vector<BYTE> EncryptUnpadded(const std::string& plain) {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
-  BCRYPT_KEY_HANDLE handle = nullptr;
-  BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_AES_ALGORITHM, nullptr, 0);
-  BCryptSetProperty(algorithm, BCRYPT_CHAINING_MODE,
-                    reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_CBC)),
-                    sizeof(BCRYPT_CHAIN_MODE_CBC), 0);
-  BCryptGenerateSymmetricKey(algorithm, &handle, nullptr, 0, const_cast<PUCHAR>(PayloadKey), 32, 0);
+  BCRYPT_KEY_HANDLE handle = OpenCbcKey(PayloadKey, &algorithm);
   std::vector<BYTE> out(16 + plain.size());
   for (int i = 0; i < 16; ++i) out[i] = static_cast<BYTE>(0x11 * i);
   BYTE work[16];
