@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/factories.h"
 #include "app/setup_mode.h"
+#include "app/system_library.h"
 #include "render/canvas.h"
 #include "ui/main_window.h"
 #include "ui/window_proc.h"
@@ -46,6 +47,8 @@ void ReleaseSurface() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  // Before anything can load a DLL: COM, the factories and the shell load more of them.
+  RestrictDllSearchToSystem();
   EnablePerMonitorDpi();
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
   CreateFactories();

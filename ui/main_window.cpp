@@ -6,6 +6,7 @@
 #include "app/factories.h"
 #include "app/install_state.h"
 #include "app/setup_mode.h"
+#include "app/system_library.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/registration.h"
@@ -25,13 +26,9 @@ constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 // The effective DPI of `monitor`, or 0 (Windows 7 has no Shcore, nothing else may load it first).
 UINT MonitorDpi(HMONITOR monitor) {
   if (!monitor) return 0;
-  HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!shcore) return 0;
-  auto getDpi = reinterpret_cast<GetDpiForMonitorFn>(
-      reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+  auto getDpi = SystemFunction<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
   UINT dpiX = 0, dpiY = 0;
   if (!getDpi || FAILED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY))) dpiX = 0;
-  FreeLibrary(shcore);
   return dpiX;
 }
 
