@@ -1,4 +1,6 @@
 // Entry point: prepares the process, decides the mode, creates the one window and runs its loop.
+// Built twice: as the installer, which has both roles, and with ZV_UNINSTALLER_PROGRAM as
+// uninstall.exe, which only uninstalls and links none of the installer's screens.
 #include <windows.h>
 
 #include "app/config.h"
@@ -6,6 +8,7 @@
 #include "app/setup_mode.h"
 #include "app/system_library.h"
 #include "render/canvas.h"
+#include "ui/installer_screens.h"
 #include "ui/main_window.h"
 #include "ui/window_proc.h"
 
@@ -52,7 +55,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   EnablePerMonitorDpi();
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
   CreateFactories();
+#ifdef ZV_UNINSTALLER_PROGRAM
+  SetupMode = true;  // whatever its file name and arguments
+#else
+  UseInstallerScreens();
   DecideSetupMode(commandLine);
+#endif
   LoadSetupConfig();
   RegisterWindowClass(instance);
   if (!CreateMainWindow(instance)) {

@@ -13,9 +13,7 @@
 #include "render/canvas.h"
 #include "render/drawing.h"
 #include "ui/frame.h"
-#include "ui/install_request.h"
-#include "ui/options_panel.h"
-#include "ui/previous_location.h"
+#include "ui/role_screens.h"
 #include "ui/window_geometry.h"
 
 namespace {
@@ -91,12 +89,6 @@ std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name) {
   return root + L"\\" + name;
 }
 
-void CheckStartupDrive(HWND window) {
-  const wchar_t letter = InstallDriveLetter(InstallDir);
-  if (DriveExists(letter, GetLogicalDrives())) return;
-  ShowDirectoryNotice(window, L"电脑没有" + std::wstring(1, letter) + L"盘请修改");
-}
-
 bool CreateMainWindow(HINSTANCE instance) {
   HMONITOR monitor = nullptr;
   POINT cursor;
@@ -125,9 +117,8 @@ bool CreateMainWindow(HINSTANCE instance) {
                                  ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
   if (SetupMode) {
     EnterUninstallMode();
-  } else {
-    // Upgrades go where the product already is, unless that place is gone or now refused.
-    InstallDir = StartingInstallDir(InstallDir, RegisteredInstallLocation(), ExistingFolderProbes());
+  } else if (Installer) {
+    Installer->choosePlace();
   }
 
   const PixelSize size = WindowPixelSize(WindowWidth, WindowHeight, DpiScale);
@@ -139,6 +130,6 @@ bool CreateMainWindow(HINSTANCE instance) {
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
   RenderFrame();
 
-  if (UiState == 0) CheckStartupDrive(MainWindow);
+  if (UiState == 0 && Installer) Installer->shown(MainWindow);
   return true;
 }
