@@ -11,11 +11,12 @@
 // included, to the system folder. The entry point's first step.
 void RestrictDllSearchToSystem();
 
-// The system DLL `name` (e.g. L"bcrypt.dll") from the system folder only, or null. The module
-// stays loaded for the life of the process.
+// The system DLL `name` (e.g. L"bcrypt.dll") from the system folder only, or null. Each call
+// takes a reference that FreeLibrary gives back.
 HMODULE LoadSystemLibrary(const wchar_t* name);
 
-// `function` of the system DLL `library`, or null when either is missing.
+// `function` of the system DLL `library`, or null when either is missing. The DLL stays loaded
+// for the life of the process.
 FARPROC SystemProc(const wchar_t* library, const char* function);
 
 template <typename Function>
