@@ -79,6 +79,7 @@ run_beside_planted() {
   "$WINE_RUN" "$CLOSE_PROGRAM" "$(windows_path "$program")" </dev/null >/dev/null 2>&1 ||
     fail "the window of $program did not close"
   wait "$pid" || fail "$program ended with code $?"
+  started=${started% $pid}  # ended: its number may soon be another process's
 }
 
 judged() {
