@@ -85,9 +85,9 @@ def _tool(command, what, cwd=None):
         raise PackError(f"{what} failed:\n{result.stdout.decode('utf-8', 'replace').strip()}")
 
 
-def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, settings_object: str,
-                     output: str, version_script: str = ""):
-    """Links the program with `resources` ({(type, id): file in workdir}); type "RCDATA", "ICON"
+def compile_resources(toolchain: dict, workdir: str, name: str, resources: dict,
+                      version_script: str = "") -> str:
+    """The resource object of `resources` ({(type, id): file in workdir}); type "RCDATA", "ICON"
     or RT_MANIFEST. File names in the .rc are plain ASCII names inside workdir. `version_script`
     (ASCII resource script text) goes last, so a LANGUAGE statement in it affects only itself."""
     lines = []
@@ -101,7 +101,13 @@ def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, 
     res_object = os.path.join(workdir, name + ".res.o")
     _tool([toolchain["windres"], "--input-format=rc", "--output-format=coff", "-i", name + ".rc",
            "-o", res_object], f"windres for the {name}", cwd=workdir)
+    return res_object
 
+
+def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, settings_object: str,
+                     output: str, version_script: str = ""):
+    """Links the program with `resources` (as compile_resources takes them)."""
+    res_object = compile_resources(toolchain, workdir, name, resources, version_script)
     # No time stamp in the image: the same inputs link to the same bytes.
     command = [toolchain["cxx"], "-municode", "-mwindows", "-Wl,--no-insert-timestamp",
                *toolchain["link_options"],

@@ -433,7 +433,7 @@ class BuildTest(unittest.TestCase):
         self.assertEqual(self.result.returncode, 0, self.result.stderr)
         steps = [line for line in self.result.stdout.splitlines() if line.startswith("zvpack: ")]
         for line, word in zip(steps, ["checking", "archiving", "encrypting", "uninstaller",
-                                      "installer", "writing"], strict=True):
+                                      "installer", "payload", "writing"], strict=True):
             self.assertIn(word, line)
         self.assertIn(self.fixture.output, steps[-1])
 
