@@ -57,5 +57,7 @@ def compare_files(first: str, second: str):
                 parts.append(image_parts(handle.read(), path))
         except OSError as error:
             raise PackError(f"cannot read {path}: {error.strerror}") from None
+        except (struct.error, ValueError, IndexError):
+            raise PackError(f"{path} is not an installer whose parts can be read") from None
     a, b = parts
     return sorted(name for name in set(a) | set(b) if a.get(name) != b.get(name))

@@ -148,15 +148,6 @@ def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str,
                             + ", ".join(e["path"] for e in members))
 
 
-def encrypt_payload(archive: bytes, key: bytes, iv: bytes = None) -> bytes:
-    """The payload of a small archive held in memory (tests, tools)."""
-    iv = iv or os.urandom(16)
-    padder = padding.PKCS7(128).padder()
-    padded = padder.update(archive) + padder.finalize()
-    encryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
-    return iv + encryptor.update(padded) + encryptor.finalize()
-
-
 def encrypt_stream(source, target, key: bytes, iv: bytes, progress=None, total=0):
     """Writes the payload of the archive read from `source` to `target`, CHUNK bytes at a time:
     what it holds never grows with the archive."""

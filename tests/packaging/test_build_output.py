@@ -172,7 +172,8 @@ class StreamingTest(unittest.TestCase):
         data = os.urandom(5 * payload.CHUNK + 7)
         out = io.BytesIO()
         payload.encrypt_stream(io.BytesIO(data), out, KEY, b"\x01" * 16)
-        self.assertEqual(out.getvalue(), payload.encrypt_payload(data, KEY, b"\x01" * 16))
+        self.assertEqual(out.getvalue()[:16], b"\x01" * 16)
+        self.assertEqual(decrypt(out.getvalue(), KEY), data)
 
 
 class ProgressTest(unittest.TestCase):

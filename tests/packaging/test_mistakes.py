@@ -167,6 +167,25 @@ class CommandLineTest(unittest.TestCase):
         self.assertIn("symbolic link", result.stderr)
 
 
+    def test_compare_refuses_what_is_no_installer(self):
+        fixture = Fixture(self.addCleanup)
+        text = write(os.path.join(fixture.dir, "a.txt"), b"not a program")
+        cases = [("text", text, "is not a 64-bit Windows executable"),
+                 ("missing", os.path.join(fixture.dir, "none.exe"), "cannot read")]
+        sample = os.environ.get("ZV_SAMPLE_INSTALLER")
+        if sample and os.path.exists(sample):
+            with open(sample, "rb") as handle:
+                cut = write(os.path.join(fixture.dir, "cut.exe"), handle.read()[:4096])
+            cases.append(("cut short", cut, "parts can be read"))
+        for label, path, expected in cases:
+            with self.subTest(label):
+                result = subprocess.run(["/usr/bin/python3", ZVPACK, "--compare", path, text],
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(expected, result.stderr)
+                self.assertNotIn("Traceback", result.stderr)
+
+
 class PictureTest(unittest.TestCase):
     def test_decoding(self):
         self.assertEqual(pictures.png_size(png(200, 200)), (200, 200))
