@@ -4,7 +4,7 @@ damaged file is refused before the long work instead of leaving an empty page.""
 import struct
 import zlib
 
-from . import PackError
+from . import PackError, read_input
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 ICO_SIGNATURE = b"\0\0\1\0"
@@ -88,7 +88,7 @@ def check_icon(data: bytes):
 
 def check_picture(path: str, what: str, warn):
     """Reads and decodes one picture; `warn` gets a line for a size the pages must scale."""
-    data = _read(path, what)
+    data = read_input(path, what)
     try:
         size = png_size(data)
     except ValueError as error:
@@ -101,18 +101,10 @@ def check_picture(path: str, what: str, warn):
 
 
 def check_icon_file(path: str):
-    data = _read(path, "icon")
+    data = read_input(path, "icon")
     try:
         check_icon(data)
     except ValueError as error:
         raise PackError(f"the icon {path} is not an icon file that decodes ({error}); "
                         "save it again as ICO") from None
     return data
-
-
-def _read(path, what):
-    try:
-        with open(path, "rb") as handle:
-            return handle.read()
-    except OSError as error:
-        raise PackError(f"cannot read the {what} {path}: {error.strerror}") from None
