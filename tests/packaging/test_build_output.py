@@ -6,6 +6,7 @@ import hmac
 import io
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
@@ -174,6 +175,24 @@ class StreamingTest(unittest.TestCase):
         payload.encrypt_stream(io.BytesIO(data), out, KEY, b"\x01" * 16)
         self.assertEqual(out.getvalue()[:16], b"\x01" * 16)
         self.assertEqual(decrypt(out.getvalue(), KEY), data)
+
+
+class ResourceWriterTest(unittest.TestCase):
+    def test_directory_reads_back(self):
+        resources = {(RCDATA, 101, 0): (b"config", 1200), (14, 3, 0x804): (b"group", 0),
+                     ("PNG", "WELCOME", 0): (b"\x89PNG", 0), ("PNG", "Alpha", 0): (b"a" * 9, 0),
+                     (RCDATA, "named", 0x409): (b"x", 0), (16, 1, 0x804): (b"version" * 3, 0)}
+        base = 0x61000
+        head, at = pe_payload.resource_directory(resources, base, 5, (RCDATA, 200, 0))
+        self.assertEqual(at % 16, 0)
+        section = head + b"12345"
+        expected = {**resources, (RCDATA, 200, 0): (b"12345", 0)}
+        self.assertEqual(pe_payload.read_resource_tree(section, base), expected)
+        # Names come first, in upper-case order, as the loader's search expects.
+        types = struct.unpack_from("<HH", head, 12)
+        self.assertEqual(types, (1, 3))
+        first = struct.unpack_from("<I", head, 16)[0]
+        self.assertTrue(first & 0x80000000)
 
 
 class ProgressTest(unittest.TestCase):
