@@ -52,7 +52,8 @@ class SummaryTest(unittest.TestCase):
     def setUpClass(cls):
         cls.fixture = Fixture(cls.addClassCleanup)
         config = cls.fixture.write_config(CONFIG)
-        cls.result = cls.fixture.run(config, "--key-file", key_file(cls.fixture))
+        cls.result = cls.fixture.run(config, "--key-file", key_file(cls.fixture),
+                                     "--api-host", "HTTPS://api.lirvox.example:8443")
 
     def test_figures_match_the_files(self):
         self.assertEqual(self.result.returncode, 0, self.result.stderr)
@@ -72,6 +73,11 @@ class SummaryTest(unittest.TestCase):
         for step in ("checking", "archiving", "encrypting", "linking uninstaller",
                      "linking installer", "adding payload", "writing", "total"):
             self.assertRegex(rows["time"], rf"{step} \d+\.\d s")
+
+    def test_api_host_keeps_its_scheme(self):
+        with open(self.fixture.output, "rb") as handle:
+            installer = handle.read()
+        self.assertIn("https://api.lirvox.example:8443\0".encode("utf-16-le"), installer)
 
     def test_unread_key_is_a_warning_only(self):
         self.assertIn("zvpack: warning: [云端] api_host is not read by the installer; use --api-host",
