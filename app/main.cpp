@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/factories.h"
 #include "app/setup_mode.h"
+#include "install/plugin_helper.h"
 #include "render/canvas.h"
 #include "ui/main_window.h"
 #include "ui/window_proc.h"
@@ -48,9 +49,15 @@ void ReleaseSurface() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   EnablePerMonitorDpi();
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-  CreateFactories();
   DecideSetupMode(commandLine);
   LoadSetupConfig();
+  // The elevated plug-in step shows nothing and does only its copy or removal.
+  int helperCode = 0;
+  if (RunPluginHelper(&helperCode)) {
+    CoUninitialize();
+    return helperCode;
+  }
+  CreateFactories();
   RegisterWindowClass(instance);
   if (!CreateMainWindow(instance)) {
     CoUninitialize();

@@ -1,3 +1,4 @@
+#include "install/vst3_places.h"
 #include "install/vst3_plugin.h"
 
 #include <windows.h>
@@ -116,7 +117,7 @@ TEST_F(PluginFixture, DeploysIntoTheSharedVst3Folder) {
   Put(InstallDir + L"\\ZV VST\\" + bundle + L"\\Contents\\x86_64-win\\" + bundle, "binary");
   Put(InstallDir + L"\\Lirvox.exe", "MZ");
 
-  const std::wstring shared = Vst3TargetFolder;
+  const std::wstring shared = CommonPluginFolder();
   const std::wstring deployed = shared + L"\\" + bundle;
   RemoveTree(deployed);
   DeployVst3Plugin();
