@@ -5,7 +5,6 @@
 #include "app/install_state.h"
 #include "app/window_messages.h"
 #include "install/delete_tree.h"
-#include "install/install_dir_path.h"
 #include "install/plugin_helper.h"
 #include "install/vst3_record.h"
 
@@ -49,10 +48,10 @@ bool StartElevatedCopy(HWND owner, const std::wstring& installDir) {
          code == kPluginHelperDone;
 }
 
-// Moves the plug-in into `vst3` + "\ZV VST" and records it there.
-bool DeployInto(const std::wstring& source, const std::wstring& vst3) {
-  if (vst3.empty()) return false;
-  PluginRecord record = {JoinInstallPath(vst3, kPluginFolderName), {}};
+// Moves the plug-in into `folder` (the product's folder in a VST3 folder) and records it there.
+bool DeployInto(const std::wstring& source, const std::wstring& folder) {
+  if (folder.empty()) return false;
+  PluginRecord record = {folder, {}};
   if (!MovePluginFolder(source, record.folder, &record.bundles)) return false;
   RecordPlugin(record);
   return true;
