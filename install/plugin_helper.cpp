@@ -5,7 +5,7 @@
 #include "install/install_dir_path.h"
 #include "install/registration.h"
 #include "install/vst3_places.h"
-#include "install/vst3_plugin.h"
+#include "install/plugin_bundles.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "uninstall/plugin_removal.h"
 
+#include "install/plugin_bundles.h"
 #include "install/plugin_helper.h"
 #include "install/vst3_places.h"
 #include "install/vst3_plugin.h"
