@@ -7,6 +7,7 @@
 #include "app/factories.h"
 #include "app/setup_mode.h"
 #include "app/system_library.h"
+#include "install/plugin_helper.h"
 #include "render/canvas.h"
 #include "ui/installer_screens.h"
 #include "ui/main_window.h"
@@ -54,7 +55,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   RestrictDllSearchToSystem();
   EnablePerMonitorDpi();
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-  CreateFactories();
 #ifdef ZV_UNINSTALLER_PROGRAM
   SetupMode = true;  // whatever its file name and arguments
 #else
@@ -62,6 +62,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   DecideSetupMode(commandLine);
 #endif
   LoadSetupConfig();
+  // The elevated plug-in step shows nothing and does only its copy or removal.
+  int helperCode = 0;
+  if (RunPluginHelper(&helperCode)) {
+    CoUninitialize();
+    return helperCode;
+  }
+  CreateFactories();
   RegisterWindowClass(instance);
   if (!CreateMainWindow(instance)) {
     CoUninitialize();
