@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/factories.h"
 #include "app/hit_rects.h"
+#include "app/keyboard_focus.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "render/canvas.h"
@@ -62,6 +63,16 @@ void DrawPage() {
   }
 }
 
+// A 2-DIP ring in the primary colour around the focused element, only for keyboard users.
+void DrawFocusRing() {
+  FollowFocusScene();
+  const HitRect r = FocusRectOf(FocusedItem);
+  if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) return;
+  const D2D1_RECT_F ring = D2D1::RectF(r.left - 3.0f, r.top - 3.0f, r.right + 3.0f, r.bottom + 3.0f);
+  SharedBrush->SetColor(PrimaryColor);
+  Canvas->DrawRoundedRectangle(D2D1::RoundedRect(ring, 6, 6), SharedBrush, 2.0f);
+}
+
 }  // namespace
 
 void DrawBackdrop() {
@@ -96,6 +107,7 @@ HRESULT DrawFrameContent(DWORD tick) {
   DrawPage();
   DrawOptionsPanel();
   if (LicenseOpen) DrawLicensePage();
+  if (FocusVisible) DrawFocusRing();
   Canvas->PopLayer();
   Canvas->SetTransform(D2D1::IdentityMatrix());
   return EndFrameDraw(Canvas);

@@ -139,7 +139,9 @@ bool CreateMainWindow(HINSTANCE instance) {
                                WS_POPUP, origin.x, origin.y, size.width, size.height, nullptr,
                                nullptr, instance, nullptr);
   if (!MainWindow) return false;
-  ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  // Shown active, so that the first keys a user types reach the setup.
+  ShowWindow(MainWindow, SW_SHOW);
+  SetForegroundWindow(MainWindow);
   RenderFrame();
 
   if (UiState == 0) CheckStartupDrive(MainWindow);

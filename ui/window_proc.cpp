@@ -5,6 +5,7 @@
 #include "ui/dpi_change.h"
 #include "ui/exit_question.h"
 #include "ui/ime_caret.h"
+#include "ui/keyboard.h"
 #include "uninstall_ui/text_box.h"
 
 #include <shellapi.h>
@@ -243,6 +244,8 @@ void OnLButtonDown(HWND window, POINT p) {
   }
 }
 
+const KeyActions kKeyActions = {OnLButtonDown, PressCloseButton};
+
 LRESULT OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
   if (LOWORD(lParam) == HTCLIENT) {
     switch (PointerShapeAt(PointerPoint(window))) {
@@ -293,6 +296,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCHITTEST:
       return OnNcHitTest(window, lParam);
     case WM_KEYDOWN:
+      if (HandleNavigationKey(window, wParam, kKeyActions)) return 0;
       if (FeedbackFocused && UiState == 3 && UninstallPage == 0) {
         FeedbackKeyDown(window, wParam);
         return 0;
@@ -305,6 +309,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       if (FeedbackFocused && UiState == 3 && UninstallPage == 0) {
         FeedbackChar(window, static_cast<wchar_t>(wParam));
+        return 0;
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SYSCOMMAND:
+      // Alt+F4 and the system menu's close ask what the close cross asks; the removal runs on.
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        if (!(UiState == 3 && UninstallPage == 3)) PressCloseButton(window);
         return 0;
       }
       return DefWindowProcW(window, message, wParam, lParam);
