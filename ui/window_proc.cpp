@@ -6,6 +6,7 @@
 #include "ui/exit_question.h"
 #include "ui/ime_caret.h"
 #include "ui/keyboard.h"
+#include "ui/system_caret.h"
 #include "uninstall_ui/text_box.h"
 
 #include <shellapi.h>
@@ -287,6 +288,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       ValidateRect(window, nullptr);
       RenderFrame();
       PlaceImeWindows(window, false);  // every caret move repaints
+      FollowDrawnCaret(window);
       return 0;
     case WM_IME_STARTCOMPOSITION:
       PlaceImeWindows(window, true);

@@ -27,6 +27,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/test_window.h"
 #include "ui/frame.h"
+#include "ui/ime_caret.h"
 #include "ui/main_window.h"
 #include "ui/options_panel.h"
 #include "ui/window_proc.h"
@@ -481,6 +482,22 @@ TEST_F(MainWindowTest, KeyboardAloneReachesAndUsesEveryElementOfTheWelcomePage) 
   CreateDesktopShortcut = true;
   FocusVisible = false;
   FocusedItem = F::kNone;
+}
+
+// Magnifiers and screen readers follow the system caret, kept hidden at the drawn one.
+TEST_F(MainWindowTest, AHiddenSystemCaretFollowsTheDirectoryFieldsCaret) {
+  Create();
+  SetOptionsPanelOpen(MainWindow, true);
+  UpdateWindow(MainWindow);
+  Press(DirFieldRect);
+  ASSERT_TRUE(DirFieldFocused);
+  SendMessageW(MainWindow, WM_CHAR, L'x', 0);
+  UpdateWindow(MainWindow);
+  POINT at = {};
+  ASSERT_TRUE(GetCaretPos(&at));
+  const ImePlacement expected = ImePlacementAt(DirFieldCaretPlace, DpiScale);
+  EXPECT_EQ(at.x, expected.composition.x);
+  EXPECT_EQ(at.y, expected.composition.y);
 }
 
 TEST_F(MainWindowTest, TheFocusRingIsDrawnOnlyForKeyboardUsers) {
