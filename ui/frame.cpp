@@ -6,6 +6,7 @@
 #include "app/factories.h"
 #include "app/hit_rects.h"
 #include "app/keyboard_focus.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "render/canvas.h"
@@ -86,7 +87,7 @@ void DrawBackdrop() {
     FillRadialGlow(0.12f * w, 0.18f * h, 0.38f * d, WithAlpha(PrimaryColor, 0.09f), 1.0f);
     FillRadialGlow(0.88f * w, 0.82f * h, 0.42f * d, Rgb(255, 179, 194, 0.1f), 1.0f);
   }
-  for (int i = 0; i < kBubbleCount; ++i) {
+  for (int i = 0; i < kBubbleCount && !ReducedMotion; ++i) {
     BubbleLook bubble = BubbleAt(i, FrameTick, WindowCreatedTick, w, h);
     SharedBrush->SetColor(
         WithAlpha(BubbleUsesSecondary(i) ? SecondaryColor : PrimaryColor, bubble.alpha));

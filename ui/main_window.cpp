@@ -6,6 +6,7 @@
 #include "app/factories.h"
 #include "app/install_state.h"
 #include "app/setup_mode.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/registration.h"
@@ -101,6 +102,7 @@ void CheckStartupDrive(HWND window) {
 }
 
 bool CreateMainWindow(HINSTANCE instance) {
+  ReadSystemSettings();
   HMONITOR monitor = nullptr;
   POINT cursor;
   if (GetCursorPos(&cursor)) monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);

@@ -18,6 +18,7 @@
 #include "app/hit_rects.h"
 #include "app/install_state.h"
 #include "app/notices.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/install_options.h"
@@ -313,6 +314,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         FeedbackChar(window, static_cast<wchar_t>(wParam));
         return 0;
       }
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SETTINGCHANGE:
+      ReadSystemSettings();
+      Repaint(window);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_SYSCOMMAND:
       // Alt+F4 and the system menu's close ask what the close cross asks; the removal runs on.

@@ -5,6 +5,7 @@
 #include "app/decimal_text.h"
 #include "app/factories.h"
 #include "app/hit_rects.h"
+#include "app/system_settings.h"
 #include "render/canvas.h"
 #include "render/com_ref.h"
 #include "uninstall/removal.h"
@@ -17,7 +18,7 @@ constexpr float kPi = 3.14159265f;
 
 // 240 degrees of a circle, clockwise from -60 degrees to 180 degrees.
 void DrawSpinner(float cx, float cy) {
-  const float turn = SpinnerAngle(FrameTick);
+  const float turn = ReducedMotion ? 0.0f : SpinnerAngle(FrameTick);
   ComRef<ID2D1PathGeometry> arc;
   if (!D2DFactory || FAILED(D2DFactory->CreatePathGeometry(arc.out()))) return;
   ComRef<ID2D1GeometrySink> sink;

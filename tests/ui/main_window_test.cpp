@@ -16,6 +16,7 @@
 #include "app/keyboard_focus.h"
 #include "app/notices.h"
 #include "app/setup_mode.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/install_options.h"
@@ -498,6 +499,42 @@ TEST_F(MainWindowTest, AHiddenSystemCaretFollowsTheDirectoryFieldsCaret) {
   const ImePlacement expected = ImePlacementAt(DirFieldCaretPlace, DpiScale);
   EXPECT_EQ(at.x, expected.composition.x);
   EXPECT_EQ(at.y, expected.composition.y);
+}
+
+// "Show animations" off: two frames a second apart on the welcome page are the same picture
+// (they differ with animations on: the bubbles float, the picture breathes).
+TEST_F(MainWindowTest, ReducedMotionKeepsTheWelcomePageStill) {
+  static BOOL animation;
+  ClientAreaAnimationQuery = [](BOOL* enabled) {
+    *enabled = animation;
+    return TRUE;
+  };
+  const auto frame = [](DWORD tick) {
+    DIBSECTION dib = {};
+    GetObjectW(SurfaceBitmap, sizeof(dib), &dib);
+    DrawFrameContent(tick);
+    GdiFlush();
+    const BYTE* bits = static_cast<const BYTE*>(dib.dsBm.bmBits);
+    return std::string(reinterpret_cast<const char*>(bits), dib.dsBm.bmWidthBytes * dib.dsBm.bmHeight);
+  };
+  for (BOOL on : {TRUE, FALSE}) {
+    animation = on;
+    Create();
+    EXPECT_EQ(ReducedMotion, !on);
+    const DWORD tick = GetTickCount();
+    const std::string first = frame(tick), second = frame(tick + 1000);
+    EXPECT_EQ(first == second, !on) << (on ? "animations on" : "animations off");
+    DestroyWindow(MainWindow);
+    DrainMessages();
+  }
+  // The setting is read again when the system says it changed.
+  animation = TRUE;
+  Create();
+  animation = FALSE;
+  SendMessageW(MainWindow, WM_SETTINGCHANGE, SPI_SETCLIENTAREAANIMATION, 0);
+  EXPECT_TRUE(ReducedMotion);
+  ClientAreaAnimationQuery = [](BOOL* enabled) { return SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, enabled, 0); };
+  ReducedMotion = false;
 }
 
 TEST_F(MainWindowTest, TheFocusRingIsDrawnOnlyForKeyboardUsers) {
