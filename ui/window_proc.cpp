@@ -300,6 +300,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return OnNcHitTest(window, lParam);
     case WM_KEYDOWN:
       if (HandleNavigationKey(window, wParam, kKeyActions)) return 0;
+      if (DirFieldFocused && UiState == 0 && !LicenseOpen &&
+          DirFieldKey(window, wParam, GetKeyState(VK_SHIFT) < 0))
+        return 0;
       if (FeedbackFocused && UiState == 3 && UninstallPage == 0) {
         FeedbackKeyDown(window, wParam);
         return 0;

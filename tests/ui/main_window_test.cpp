@@ -451,6 +451,16 @@ TEST_F(MainWindowTest, KeyboardAloneReachesAndUsesEveryElementOfTheWelcomePage) 
   SendMessageW(MainWindow, WM_CHAR, L'x', 0);
   Key(VK_SPACE);  // typed, not pressed: the WM_CHAR of a space goes to the field
   EXPECT_EQ(InstallDir, before + L"x");
+  // Home and the arrows move the insertion point; what is typed goes there.
+  Key(VK_HOME);
+  SendMessageW(MainWindow, WM_CHAR, L'E', 0);
+  EXPECT_EQ(InstallDir, L"E" + before + L"x");
+  Key(VK_END);
+  SendMessageW(MainWindow, WM_CHAR, 8, 0);
+  EXPECT_EQ(InstallDir, L"E" + before);
+  SendMessageW(MainWindow, WM_CHAR, 1, 0);  // Ctrl+A, then the original back
+  for (wchar_t c : before) SendMessageW(MainWindow, WM_CHAR, c, 0);
+  EXPECT_EQ(InstallDir, before);
   Key(VK_TAB);
   EXPECT_FALSE(DirFieldFocused) << "Tab leaves the field";
   Key(VK_TAB);
