@@ -1,6 +1,6 @@
-// The user's display settings that change how the window moves: "Show animations in Windows"
-// turned off asks for reduced motion. Read at start-up and again when the system says a setting
-// changed.
+// The user's display settings that change how the window looks and moves: a high-contrast theme,
+// and "Show animations in Windows" turned off for reduced motion. Read at start-up and again when
+// the system says a setting or its colours changed.
 #pragma once
 
 #include <windows.h>
@@ -9,9 +9,20 @@
 // still welcome picture; the progress bar still moves.
 extern bool ReducedMotion;
 
-// The question asked of the system, replaceable by tests (the test prefix is shared, so no test
+// Drawn with the system's colours (SystemColour): plain backgrounds, no glows, bubbles or
+// gradients, text in the window text colour, buttons and check boxes with borders.
+extern bool HighContrast;
+
+// The questions asked of the system, replaceable by tests (the test prefix is shared, so no test
 // changes the real setting).
 extern BOOL (*ClientAreaAnimationQuery)(BOOL* enabled);
+extern BOOL (*HighContrastQuery)(HIGHCONTRASTW* settings);
+
+// GetSysColor(index) as a drawing colour, alpha 1.
+struct SystemRgb {
+  float r, g, b;
+};
+SystemRgb SystemColour(int index);
 
 // Reads the settings above anew.
 void ReadSystemSettings();

@@ -42,6 +42,11 @@ void PushFrameClip() {
 }
 
 void PaintBackground() {
+  if (HighContrast) {
+    SharedBrush->SetColor(SystemDrawColour(COLOR_WINDOW));
+    Canvas->FillRectangle(D2D1::RectF(0, 0, ContentWidth, ContentHeight), SharedBrush);
+    return;
+  }
   const bool uninstaller = UiState == 3;
   const D2D1_GRADIENT_STOP stops[3] = {
       {0.0f, uninstaller ? Rgb(255, 247, 247) : Rgb(250, 248, 255)},
@@ -70,13 +75,14 @@ void DrawFocusRing() {
   const HitRect r = FocusRectOf(FocusedItem);
   if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) return;
   const D2D1_RECT_F ring = D2D1::RectF(r.left - 3.0f, r.top - 3.0f, r.right + 3.0f, r.bottom + 3.0f);
-  SharedBrush->SetColor(PrimaryColor);
+  SharedBrush->SetColor(HighContrast ? SystemDrawColour(COLOR_HIGHLIGHT) : PrimaryColor);
   Canvas->DrawRoundedRectangle(D2D1::RoundedRect(ring, 6, 6), SharedBrush, 2.0f);
 }
 
 }  // namespace
 
 void DrawBackdrop() {
+  if (HighContrast) return;  // nothing behind the text but the window colour
   const float w = ContentWidth, h = ContentHeight;
   if (UiState != 3) {
     FillRadialGlow(w / 2, 0, 0.5f * std::sqrt((w / 2) * (w / 2) + h * h),

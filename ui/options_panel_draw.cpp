@@ -6,6 +6,7 @@
 #include "app/factories.h"
 #include "app/hit_rects.h"
 #include "app/install_state.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "install/install_options.h"
 #include "render/canvas.h"
@@ -62,6 +63,13 @@ ID2D1PathGeometry* Glyph() {
 }
 
 void DrawBackground(float w, float h) {
+  if (HighContrast) {
+    SharedBrush->SetColor(SystemDrawColour(COLOR_WINDOW));
+    Canvas->FillRectangle(D2D1::RectF(0, h, w, h + kPanelHeight), SharedBrush);
+    SharedBrush->SetColor(SystemDrawColour(COLOR_WINDOWTEXT));
+    Canvas->DrawLine(D2D1::Point2F(0, h), D2D1::Point2F(w, h), SharedBrush, 2);
+    return;
+  }
   const D2D1_GRADIENT_STOP stops[2] = {{0.0f, Rgb(255, 255, 255)}, {1.0f, Rgb(255, 248, 246)}};
   ComRef<ID2D1LinearGradientBrush> brush(
       CreateLinearGradient(stops, 2, D2D1::Point2F(0, h), D2D1::Point2F(0, h + kPanelHeight)));

@@ -51,7 +51,12 @@ void DrawBar(float w, float h) {
   // The gradient spans the whole card; the fill shows its left part.
   ComRef<ID2D1LinearGradientBrush> brush(
       CreateLinearGradient(stops, 2, D2D1::Point2F(0, h - 86), D2D1::Point2F(w, h - 86)));
-  if (brush) Canvas->FillRectangle(D2D1::RectF(0, h - 86, fill, h - 82), brush.get());
+  if (HighContrast) {
+    SharedBrush->SetColor(SystemDrawColour(COLOR_HIGHLIGHT));
+    Canvas->FillRectangle(D2D1::RectF(0, h - 86, fill, h - 82), SharedBrush);
+  } else if (brush) {
+    Canvas->FillRectangle(D2D1::RectF(0, h - 86, fill, h - 82), brush.get());
+  }
 }
 
 }  // namespace

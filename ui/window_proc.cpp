@@ -319,6 +319,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
       ReadSystemSettings();
       Repaint(window);
       return DefWindowProcW(window, message, wParam, lParam);

@@ -45,6 +45,12 @@ void DrawBar(float w, float h, float p) {
   Canvas->FillRoundedRectangle(D2D1::RoundedRect(D2D1::RectF(40, h - 86, w - 40, h - 82), 2, 2),
                                SharedBrush);
   if (!RemovalBarFilled(p)) return;
+  if (HighContrast) {
+    SharedBrush->SetColor(SystemDrawColour(COLOR_HIGHLIGHT));
+    Canvas->FillRoundedRectangle(
+        D2D1::RoundedRect(D2D1::RectF(40, h - 86, 40 + (w - 80) * p, h - 82), 2, 2), SharedBrush);
+    return;
+  }
   const D2D1_GRADIENT_STOP stops[2] = {{0.0f, Rgb(255, 93, 115)}, {1.0f, Rgb(255, 179, 194)}};
   // The same gradient for every p: the filled part shows its left portion.
   ComRef<ID2D1LinearGradientBrush> fill(

@@ -547,6 +547,51 @@ TEST_F(MainWindowTest, ReducedMotionKeepsTheWelcomePageStill) {
   ReducedMotion = false;
 }
 
+// A high-contrast theme: the page drawn in the system's colours, with no gradient behind text.
+TEST_F(MainWindowTest, HighContrastDrawsWithTheSystemColours) {
+  static BOOL on;
+  HighContrastQuery = [](HIGHCONTRASTW* settings) {
+    settings->dwFlags = on ? HCF_HIGHCONTRASTON : 0;
+    return TRUE;
+  };
+  const auto pixelAt = [](int x, int y) {  // content DIPs to the surface's colour
+    DIBSECTION dib = {};
+    GetObjectW(SurfaceBitmap, sizeof(dib), &dib);
+    GdiFlush();
+    const int px = static_cast<int>(10 + x * DpiScale), py = static_cast<int>(10 + y * DpiScale);
+    const BYTE* p = static_cast<const BYTE*>(dib.dsBm.bmBits) + py * dib.dsBm.bmWidthBytes + px * 4;
+    return RGB(p[2], p[1], p[0]);
+  };
+  // How many pixels of the card have exactly the given colour.
+  const auto count = [&](COLORREF colour) {
+    int n = 0;
+    for (int y = 0; y < 400; y += 2)
+      for (int x = 0; x < 420; x += 2) n += pixelAt(x, y) == colour ? 1 : 0;
+    return n;
+  };
+  const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+  for (BOOL state : {FALSE, TRUE}) {
+    on = state;
+    Create();
+    ASSERT_EQ(HighContrast, state != FALSE);
+    RenderFrame();
+    // The empty left margin, top to bottom, in the window colour alone: no glow, no bubble.
+    bool plain = true;
+    for (int y = 40; y < 380; y += 4) plain = plain && pixelAt(14, y) == window;
+    if (state) {
+      EXPECT_TRUE(plain);
+    }
+    // Text, the cross and the borders in the text colour (the normal look has no pure one).
+    EXPECT_EQ(count(text) > 100, state != FALSE) << count(text);
+    DestroyWindow(MainWindow);
+    DrainMessages();
+  }
+  HighContrastQuery = [](HIGHCONTRASTW* settings) {
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(*settings), settings, 0);
+  };
+  HighContrast = false;
+}
+
 TEST_F(MainWindowTest, TheFocusRingIsDrawnOnlyForKeyboardUsers) {
   Create();
   FocusVisible = false;
