@@ -13,9 +13,11 @@
 #include "render/drawing.h"
 #include "ui/frame.h"
 #include "ui/install_request.h"
+#include "app/notices.h"
 #include "ui/options_panel.h"
 #include "ui/previous_location.h"
 #include "ui/window_geometry.h"
+#include "uninstall/interrupted_install.h"
 
 namespace {
 
@@ -124,6 +126,8 @@ bool CreateMainWindow(HINSTANCE instance) {
   CreateDrawingObjects(FrameTarget);
   Canvas = FrameTarget;
 
+  // A killed installation is taken back before anything reads what it may have registered.
+  const bool cleaned = CompleteInterruptedInstall() == InterruptedInstall::kUndone;
   InstallDir = DefaultInstallDir(ConfigGet(L"基本信息", L"install_root", L"D:\\沃澜网络"),
                                  ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
   if (SetupMode) {
@@ -142,6 +146,10 @@ bool CreateMainWindow(HINSTANCE instance) {
   ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
   RenderFrame();
 
+  if (cleaned) {
+    if (SetupMode) ShowUninstallNotice(kInterruptedInstallCleaned, 4000);
+    else ShowInstallNotice(kInterruptedInstallCleaned);
+  }
   if (UiState == 0) CheckStartupDrive(MainWindow);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "ui/window_proc.h"
 
 #include "ui/browse_folder.h"
+#include "ui/cancel_install.h"
 #include "ui/dir_field.h"
 #include "ui/dpi_change.h"
 #include "ui/exit_question.h"
@@ -16,6 +17,8 @@
 #include "app/hit_rects.h"
 #include "app/install_state.h"
 #include "app/notices.h"
+#include "app/setup_mode.h"
+#include "app/stop_request.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/install_options.h"
@@ -67,7 +70,10 @@ void OnPayloadFailed(HWND window) {
   KillTimer(window, kInstallTimer);
   UiState = 0;
   InstallRequested.exchange(0);
-  MessageBoxW(window, L"安装包内部数据异常，请重新运行安装程序。", L"安装错误", MB_ICONERROR);
+  // The payload job leaves what its undo did in InstallError.
+  std::wstring text = L"安装包内部数据异常，请重新运行安装程序。";
+  if (!InstallError.empty()) text += L"\n\n" + InstallError;
+  MessageBoxW(window, text.c_str(), L"安装错误", MB_ICONERROR);
   Repaint(window);
 }
 
@@ -136,7 +142,9 @@ void PressLicensePage(HWND window, POINT p) {
 }
 
 void PressCloseButton(HWND window) {
+  if (UiState == 1 && StopRequested()) return;  // already being undone
   if (UiState == 1 && !ConfirmExitDuringInstall(window)) return;
+  if (InstallationToCancel()) return BeginCancelInstall(window);
   DestroyWindow(window);
 }
 
@@ -273,7 +281,19 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       WindowCreatedTick = GetTickCount();
       SetTimer(window, kFrameTimer, 33, nullptr);
       return 0;
+    case WM_CLOSE:
+      // Another program's close (or the system's) never asks, but never leaves half an install.
+      if (!SetupMode && InstallationToCancel()) {
+        BeginCancelInstall(window);
+        return 0;
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_ENDSESSION:
+      if (wParam && !SetupMode && InstallationToCancel()) CancelInstallNow();
+      return 0;
     case WM_DESTROY:
+      // The process ends with the loop: no job may still be writing then.
+      if (!SetupMode && JobsRunning()) CancelInstallNow();
       KillTimer(window, kInstallTimer);
       KillTimer(window, kFrameTimer);
       KillTimer(window, kRemovalTimer);
@@ -310,7 +330,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_TIMER:
       if (wParam == kInstallTimer) {
-        if (ExitQuestionOpen()) return 0;
+        if (ExitQuestionOpen() || PollCancelInstall(window)) return 0;
         AdvanceInstallProgress(window);
         Repaint(window);
       } else if (wParam == kRemovalTimer) {
@@ -343,11 +363,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       *reinterpret_cast<SIZE*>(lParam) = DpiScaledWindowSize(static_cast<UINT>(wParam));
       return TRUE;
     case WM_PAYLOAD_READY:
-      if (DeferWhileAsking(message)) return 0;
+      if (DeferWhileAsking(message) || StopRequested()) return 0;
       RequestInstall(window);
       return 0;
     case WM_PAYLOAD_FAILED:
-      if (DeferWhileAsking(message)) return 0;
+      if (DeferWhileAsking(message) || StopRequested()) return 0;
       OnPayloadFailed(window);
       return 0;
     default:
