@@ -1,24 +1,25 @@
 #include "payload/install_journal.h"
 
-#include <mutex>
-#include <set>
+#include <algorithm>
 
 #include "app/decimal_text.h"
 
 namespace {
 
-std::mutex Lock;
-bool Active = false;
-Journal Current;
-std::wstring File;
-std::set<std::wstring> NotedFolders;
-unsigned AsideCount = 0;
+// The unpacking workers note their folders at the same time; a slim lock costs far less code
+// than the standard mutex.
+SRWLOCK Lock = SRWLOCK_INIT;
 
-uint64_t ProcessStarted() {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-  return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
+struct Hold {
+  Hold() { AcquireSRWLockExclusive(&Lock); }
+  ~Hold() { ReleaseSRWLockExclusive(&Lock); }
+};
+
+bool Active = false;
+std::wstring File, Dir, Aside;
+std::vector<std::wstring> NotedFolders, Remembered;
+unsigned AsideCount = 0;
+std::wstring Pending;  // lines not yet on disk
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -29,73 +30,66 @@ bool IsFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool Inside(const std::wstring& path, const std::wstring& dir) {
-  return path.size() > dir.size() && path[dir.size()] == L'\\' &&
-         CompareStringOrdinal(path.c_str(), static_cast<int>(dir.size()), dir.c_str(),
-                              static_cast<int>(dir.size()), TRUE) == CSTR_EQUAL;
+void Note(wchar_t kind, const std::wstring& path, const std::wstring* aside = nullptr) {
+  Pending += kind;
+  Pending += L'\t';
+  Pending += path;
+  if (aside) {
+    Pending += L'\t';
+    Pending += *aside;
+  }
+  Pending += L'\n';
 }
 
-// Written beside and renamed over the old one, so a kill mid-write never leaves half a journal.
-void Save() {
-  if (File.empty()) return;
-  const std::wstring text = EncodeJournal(Current);
-  const std::wstring temporary = File + L".new";
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+// Appended and flushed before the changes the lines announce are made.
+void Flush(DWORD disposition = OPEN_ALWAYS) {
+  HANDLE file = CreateFileW(File.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, disposition,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  const bool whole = WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes;
-  FlushFileBuffers(file);
-  CloseHandle(file);
-  if (!whole ||
-      !MoveFileExW(temporary.c_str(), File.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    DeleteFileW(temporary.c_str());
+  if (file != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(file, Pending.data(), static_cast<DWORD>(Pending.size() * sizeof(wchar_t)), &written,
+              nullptr);
+    FlushFileBuffers(file);
+    CloseHandle(file);
+  }
+  Pending.clear();
+}
+
+bool Noted(const std::wstring& folder) {
+  return std::find(NotedFolders.begin(), NotedFolders.end(), folder) != NotedFolders.end();
+}
+
+// The folders up to `folder` that do not exist yet, outermost first.
+std::vector<std::wstring> Missing(const std::wstring& folder) {
+  std::vector<std::wstring> missing;
+  for (std::wstring at = folder; !Noted(at) && !Exists(at);) {
+    missing.insert(missing.begin(), at);
+    const size_t cut = at.rfind(L'\\');
+    if (cut == std::wstring::npos || cut < 3) break;  // a drive's root is never made
+    at.resize(cut);
+  }
+  return missing;
+}
+
+void NoteFolder(const std::wstring& folder) {
+  NotedFolders.push_back(folder);
+  Note(L'D', folder);
 }
 
 void NoteFolders(const std::wstring& folder) {
-  std::vector<std::wstring> missing;
-  for (std::wstring at = folder; !at.empty() && !NotedFolders.count(at) && !Exists(at);) {
-    missing.push_back(at);
-    const size_t cut = at.rfind(L'\\');
-    if (cut == std::wstring::npos || cut < 3) break;  // "D:\" itself is never made
-    at.resize(cut);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    NotedFolders.insert(*it);
-    Current.entries.push_back({L'D', *it, {}});
-  }
+  for (const std::wstring& missing : Missing(folder)) NoteFolder(missing);
 }
 
-void NoteParent(const std::wstring& path) {
-  const size_t cut = path.rfind(L'\\');
-  if (cut != std::wstring::npos) NoteFolders(path.substr(0, cut));
-}
+void NoteParent(const std::wstring& path) { NoteFolders(path.substr(0, path.rfind(L'\\'))); }
 
 std::wstring NextAside() {
-  if (AsideCount++ == 0 && CreateDirectoryW(Current.asideDir.c_str(), nullptr))
-    SetFileAttributesW(Current.asideDir.c_str(), FILE_ATTRIBUTE_HIDDEN);
-  return Current.asideDir + L"\\" + DecimalText(AsideCount);
+  if (AsideCount++ == 0 && CreateDirectoryW(Aside.c_str(), nullptr))
+    SetFileAttributesW(Aside.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  return Aside + L"\\" + DecimalText(AsideCount);
 }
 
-void AppendHex(std::wstring& out, const BYTE* bytes, size_t size) {
-  static const wchar_t digits[] = L"0123456789abcdef";
-  for (size_t i = 0; i < size; ++i) {
-    out.push_back(digits[bytes[i] >> 4]);
-    out.push_back(digits[bytes[i] & 15]);
-  }
-}
+std::wstring BackupKey() { return L"Software\\ZvSetup-backup-" + DecimalText(GetCurrentProcessId()); }
 
-unsigned Nibble(wchar_t c) { return c <= L'9' ? c - L'0' : c - L'a' + 10; }
-
-std::vector<BYTE> FromHex(const std::wstring& text) {
-  std::vector<BYTE> bytes;
-  for (size_t i = 0; i + 1 < text.size(); i += 2)
-    bytes.push_back(static_cast<BYTE>((Nibble(text[i]) << 4) | Nibble(text[i + 1])));
-  return bytes;
-}
-
-// Decimal digits; anything else ends the number.
 uint64_t Number(const std::wstring& text) {
   uint64_t value = 0;
   for (wchar_t c : text) {
@@ -105,63 +99,78 @@ uint64_t Number(const std::wstring& text) {
   return value;
 }
 
-std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
-  std::vector<std::wstring> parts;
-  size_t start = 0;
-  for (size_t at; (at = text.find(separator, start)) != std::wstring::npos; start = at + 1)
-    parts.push_back(text.substr(start, at - start));
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 }  // namespace
 
+std::wstring AsideFolder(const std::wstring& installDir, DWORD pid) {
+  return installDir + L"\\~zvsetup." + DecimalText(pid);
+}
+
 void BeginJournal(const std::wstring& installDir, const std::wstring& journalFile) {
-  std::lock_guard<std::mutex> hold(Lock);
-  Current = Journal{};
-  Current.pid = GetCurrentProcessId();
-  Current.started = ProcessStarted();
-  Current.installDir = installDir;
-  Current.asideDir = installDir + L"\\~zvsetup." + DecimalText(Current.pid);
+  Hold hold;
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  const DWORD pid = GetCurrentProcessId();
   File = journalFile;
+  Dir = installDir;
+  Aside = AsideFolder(installDir, pid);
   NotedFolders.clear();
   AsideCount = 0;
-  Active = true;
+  Active = !File.empty();
+  Pending = L"ZVJOURNAL 1\nP\t" + DecimalText(pid) + L"\t" +
+            DecimalText(static_cast<long long>((static_cast<uint64_t>(created.dwHighDateTime) << 32) |
+                                               created.dwLowDateTime)) +
+            L"\nI\t" + installDir + L"\n";
+  // Made by the check of the directory, just before the attempt began.
+  for (const std::wstring& folder : Remembered)
+    if (Exists(folder) && !Noted(folder)) NoteFolder(folder);
+  Remembered.clear();
   NoteFolders(installDir);
-  Save();
+  if (Active) Flush(CREATE_ALWAYS);
+}
+
+void RememberFoldersToMake(const std::wstring& folder) {
+  Hold hold;
+  if (!Active) Remembered = Missing(folder);
 }
 
 bool JournalActive() {
-  std::lock_guard<std::mutex> hold(Lock);
+  Hold hold;
   return Active;
 }
 
+const std::wstring& CurrentJournalFile() { return File; }
+
+void EndJournal() {
+  Hold hold;
+  Active = false;
+  Pending.clear();
+}
+
 void JournalFolders(const std::wstring& folder) {
-  std::lock_guard<std::mutex> hold(Lock);
+  Hold hold;
   if (!Active) return;
   NoteFolders(folder);
-  Save();
+  Flush();
 }
 
 bool JournalPlanFiles(const std::vector<std::wstring>& paths, std::wstring* refused, DWORD* error) {
-  std::lock_guard<std::mutex> hold(Lock);
+  Hold hold;
   if (!Active) return true;
-  std::vector<size_t> replaced;
+  std::vector<std::pair<std::wstring, std::wstring>> moves;
   for (const std::wstring& path : paths) {
     NoteParent(path);
     if (IsFile(path)) {
-      replaced.push_back(Current.entries.size());
-      Current.entries.push_back({L'R', path, NextAside()});
+      moves.emplace_back(path, NextAside());
+      Note(L'R', path, &moves.back().second);
     } else {
-      Current.entries.push_back({L'F', path, {}});
+      Note(L'F', path);
     }
   }
-  Save();  // every move below is in the journal before it is made
-  for (size_t k : replaced) {
-    const JournalEntry& entry = Current.entries[k];
-    if (!MoveFileExW(entry.path.c_str(), entry.aside.c_str(), 0)) {
+  Flush();  // every move below is in the journal before it is made
+  for (const auto& move : moves) {
+    if (!MoveFileExW(move.first.c_str(), move.second.c_str(), 0)) {
       *error = GetLastError();
-      *refused = entry.path;
+      *refused = move.first;
       return false;
     }
   }
@@ -169,43 +178,106 @@ bool JournalPlanFiles(const std::vector<std::wstring>& paths, std::wstring* refu
 }
 
 bool JournalBeforeWrite(const std::wstring& path) {
-  std::lock_guard<std::mutex> hold(Lock);
+  Hold hold;
   if (!Active) return true;
   NoteParent(path);
   if (!IsFile(path)) {
-    Current.entries.push_back({L'F', path, {}});
-    Save();
+    Note(L'F', path);
+    Flush();
     return true;
   }
   const std::wstring aside = NextAside();
-  Current.entries.push_back({L'R', path, aside});
-  Save();
+  Note(L'R', path, &aside);
+  Flush();
   // Elsewhere the aside folder may be on another volume, and the file is overwritten anyway.
-  return Inside(path, Current.installDir) ? MoveFileExW(path.c_str(), aside.c_str(), 0) != 0
-                                          : CopyFileW(path.c_str(), aside.c_str(), TRUE) != 0;
+  const bool inside = path.size() > Dir.size() && path[Dir.size()] == L'\\' &&
+                      CompareStringOrdinal(path.c_str(), static_cast<int>(Dir.size()), Dir.c_str(),
+                                           static_cast<int>(Dir.size()), TRUE) == CSTR_EQUAL;
+  return inside ? MoveFileExW(path.c_str(), aside.c_str(), 0) != 0
+                : CopyFileW(path.c_str(), aside.c_str(), TRUE) != 0;
 }
 
 void JournalKey(const std::wstring& keyPath) {
-  std::lock_guard<std::mutex> hold(Lock);
+  Hold hold;
   if (!Active) return;
-  HKEY key = nullptr;
-  std::wstring before = L"-";
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    before = L"+" + EncodeKeyValues(key);
-    RegCloseKey(key);
+  std::wstring backup;
+  HKEY source = nullptr, copy = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &source) == ERROR_SUCCESS) {
+    backup = BackupKey();
+    RegDeleteTreeW(HKEY_CURRENT_USER, backup.c_str());
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, backup.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &copy, nullptr) == ERROR_SUCCESS) {
+      RegCopyTreeW(source, nullptr, copy);
+      RegCloseKey(copy);
+    }
+    RegCloseKey(source);
   }
-  Current.entries.push_back({L'K', keyPath, before});
-  Save();
+  Note(L'K', keyPath, &backup);
+  Flush();
 }
 
 void CommitJournal() {
-  std::lock_guard<std::mutex> hold(Lock);
+  Hold hold;
   if (!Active) return;
-  Current.committed = true;
-  Save();
-  DeleteAsideFolder(Current.asideDir);
-  if (!File.empty()) DeleteFileW(File.c_str());
+  Pending = L"C\n";
+  Flush();
+  DeleteAsideFolder(Aside);
+  RegDeleteTreeW(HKEY_CURRENT_USER, BackupKey().c_str());
+  DeleteFileW(File.c_str());
   Active = false;
+}
+
+bool ParseJournal(const std::wstring& text, Journal* journal) {
+  Journal out;
+  size_t start = 0;
+  bool first = true;
+  for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1) {
+    const std::wstring line = text.substr(start, end - start);
+    if (first) {
+      if (line != L"ZVJOURNAL 1") return false;
+      first = false;
+      continue;
+    }
+    const size_t tab = line.find(L'\t');
+    const std::wstring path = tab == std::wstring::npos ? std::wstring() : line.substr(tab + 1);
+    const size_t second = path.find(L'\t');
+    if (line == L"C") {
+      out.committed = true;
+    } else if (tab != 1 || path.empty()) {
+      return false;
+    } else if (line[0] == L'P') {
+      out.pid = static_cast<DWORD>(Number(path));
+      out.started = second == std::wstring::npos ? 0 : Number(path.substr(second + 1));
+    } else if (line[0] == L'I') {
+      out.installDir = path;
+    } else if ((line[0] == L'R' || line[0] == L'K') && second != std::wstring::npos) {
+      out.entries.push_back({line[0], path.substr(0, second), path.substr(second + 1)});
+    } else if ((line[0] == L'F' || line[0] == L'D') && second == std::wstring::npos) {
+      out.entries.push_back({line[0], path, {}});
+    } else {
+      return false;
+    }
+  }
+  if (first || out.pid == 0 || out.installDir.empty()) return false;
+  out.asideDir = AsideFolder(out.installDir, out.pid);
+  *journal = out;
+  return true;
+}
+
+bool ReadJournal(const std::wstring& path, Journal* journal) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size = {};
+  std::wstring text;
+  DWORD got = 0;
+  bool read = GetFileSizeEx(file, &size) && size.QuadPart < (256 << 20);
+  if (read) {
+    text.resize(static_cast<size_t>(size.QuadPart) / sizeof(wchar_t));
+    read = ReadFile(file, &text[0], static_cast<DWORD>(text.size() * sizeof(wchar_t)), &got, nullptr);
+  }
+  CloseHandle(file);
+  return read && ParseJournal(text, journal);
 }
 
 void DeleteAsideFolder(const std::wstring& dir) {
@@ -213,100 +285,12 @@ void DeleteAsideFolder(const std::wstring& dir) {
   HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::wstring path = dir + L"\\" + found.cFileName;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      const std::wstring path = dir + L"\\" + found.cFileName;
       SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileW(path.c_str());
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }
   RemoveDirectoryW(dir.c_str());
-}
-
-const Journal& CurrentJournal() { return Current; }
-const std::wstring& CurrentJournalFile() { return File; }
-
-void EndJournal() {
-  std::lock_guard<std::mutex> hold(Lock);
-  Active = false;
-  Current = Journal{};
-  NotedFolders.clear();
-}
-
-std::wstring EncodeJournal(const Journal& journal) {
-  std::wstring text = L"ZVJOURNAL 1\n";
-  text += L"P\t" + DecimalText(journal.pid) + L"\t" + DecimalText(static_cast<long long>(journal.started)) + L"\n";
-  text += L"I\t" + journal.installDir + L"\nA\t" + journal.asideDir + L"\n";
-  for (const JournalEntry& entry : journal.entries) {
-    text += entry.kind;
-    text += L"\t" + entry.path;
-    if (entry.kind == L'R' || entry.kind == L'K') text += L"\t" + entry.aside;
-    text += L"\n";
-  }
-  if (journal.committed) text += L"C\n";
-  return text;
-}
-
-bool DecodeJournal(const std::wstring& text, Journal* journal) {
-  std::vector<std::wstring> lines = Split(text, L'\n');
-  if (lines.size() < 4 || lines[0] != L"ZVJOURNAL 1") return false;
-  Journal out;
-  bool header = false;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const std::vector<std::wstring> fields = Split(lines[i], L'\t');
-    const std::wstring& tag = fields[0];
-    if (tag.empty() && fields.size() == 1) continue;
-    if (tag == L"P" && fields.size() == 3) {
-      out.pid = static_cast<DWORD>(Number(fields[1]));
-      out.started = Number(fields[2]);
-      header = true;
-    } else if (tag == L"I" && fields.size() == 2) {
-      out.installDir = fields[1];
-    } else if (tag == L"A" && fields.size() == 2) {
-      out.asideDir = fields[1];
-    } else if (tag == L"C" && fields.size() == 1) {
-      out.committed = true;
-    } else if ((tag == L"F" || tag == L"D") && fields.size() == 2 && !fields[1].empty()) {
-      out.entries.push_back({tag[0], fields[1], {}});
-    } else if ((tag == L"R" || tag == L"K") && fields.size() == 3 && !fields[1].empty()) {
-      out.entries.push_back({tag[0], fields[1], fields[2]});
-    } else {
-      return false;
-    }
-  }
-  if (!header || out.installDir.empty() || out.asideDir.empty()) return false;
-  *journal = out;
-  return true;
-}
-
-std::wstring EncodeKeyValues(HKEY key) {
-  std::wstring out;
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[16384];
-    DWORD nameLength = 16384, type = 0, size = 0;
-    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-      break;
-    std::vector<BYTE> data(size + 1);
-    nameLength = 16384;
-    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
-      break;
-    AppendHex(out, reinterpret_cast<const BYTE*>(name), nameLength * sizeof(wchar_t));
-    out += L":" + DecimalText(type) + L":";
-    AppendHex(out, data.data(), size);
-    out += L";";
-  }
-  return out;
-}
-
-void RestoreKeyValues(HKEY key, const std::wstring& encoded) {
-  for (const std::wstring& item : Split(encoded, L';')) {
-    const std::vector<std::wstring> parts = Split(item, L':');
-    if (parts.size() != 3) continue;
-    const std::vector<BYTE> nameBytes = FromHex(parts[0]);
-    const std::wstring name(reinterpret_cast<const wchar_t*>(nameBytes.data()),
-                            nameBytes.size() / sizeof(wchar_t));
-    const std::vector<BYTE> data = FromHex(parts[2]);
-    RegSetValueExW(key, name.c_str(), 0, static_cast<DWORD>(Number(parts[1])),
-                   data.empty() ? nullptr : data.data(), static_cast<DWORD>(data.size()));
-  }
 }

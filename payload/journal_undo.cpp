@@ -1,10 +1,8 @@
 #include "payload/journal_undo.h"
 
-#include <windows.h>
 #include <shlobj.h>
 
 #include "app/stop_request.h"
-
 
 namespace {
 
@@ -17,52 +15,48 @@ bool Exists(const std::wstring& path) {
 // The earlier file goes back where it was; the plug-in step may have removed its folder.
 bool PutBack(const JournalEntry& entry) {
   if (!Exists(entry.aside)) return true;  // never moved: the earlier file is still in place
-  const size_t cut = entry.path.rfind(L'\\');
-  if (cut != std::wstring::npos && !Exists(entry.path.substr(0, cut)))
-    SHCreateDirectoryExW(nullptr, entry.path.substr(0, cut).c_str(), nullptr);
+  SHCreateDirectoryExW(nullptr, entry.path.substr(0, entry.path.rfind(L'\\')).c_str(), nullptr);
   SetFileAttributesW(entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return MoveFileExW(entry.aside.c_str(), entry.path.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
 }
 
 bool RemoveFile(const std::wstring& path) {
-  if (DeleteFileW(path.c_str())) return true;
-  if (Gone(GetLastError())) return true;
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return DeleteFileW(path.c_str()) || Gone(GetLastError());
 }
 
 bool PutKeyBack(const JournalEntry& entry) {
-  const LSTATUS removed = RegDeleteKeyW(HKEY_CURRENT_USER, entry.path.c_str());
+  const LSTATUS removed = RegDeleteTreeW(HKEY_CURRENT_USER, entry.path.c_str());
   if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) return false;
-  if (entry.aside.empty() || entry.aside[0] != L'+') return true;  // it did not exist before
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, entry.path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return false;
-  RestoreKeyValues(key, entry.aside.substr(1));
-  RegCloseKey(key);
-  return true;
+  if (entry.aside.empty()) return true;  // there was none before
+  HKEY backup = nullptr, key = nullptr;
+  bool back = false;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, entry.aside.c_str(), 0, KEY_READ, &backup) == ERROR_SUCCESS) {
+    back = RegCreateKeyExW(HKEY_CURRENT_USER, entry.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr) == ERROR_SUCCESS &&
+           RegCopyTreeW(backup, nullptr, key) == ERROR_SUCCESS;
+    if (key) RegCloseKey(key);
+    RegCloseKey(backup);
+  }
+  if (back) RegDeleteTreeW(HKEY_CURRENT_USER, entry.aside.c_str());
+  return back;
 }
 
 }  // namespace
 
 UndoOutcome UndoJournal(const Journal& journal) {
   UndoOutcome outcome;
-  if (!journal.committed) {
-    for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
-      bool done = true;
-      if (it->kind == L'R') {
-        done = PutBack(*it);
-      } else if (it->kind == L'F') {
-        done = RemoveFile(it->path);
-      } else if (it->kind == L'K') {
-        done = PutKeyBack(*it);
-        if (!done) outcome.left.push_back(L"HKEY_CURRENT_USER\\" + it->path);
-        continue;
-      }
-      if (!done) outcome.left.push_back(it->path);
+  for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
+    if (journal.committed) {
+      if (it->kind == L'K' && !it->aside.empty()) RegDeleteTreeW(HKEY_CURRENT_USER, it->aside.c_str());
+      continue;
     }
+    bool done = true;
+    if (it->kind == L'R') done = PutBack(*it);
+    if (it->kind == L'F') done = RemoveFile(it->path);
+    if (it->kind == L'K') done = PutKeyBack(*it);
+    if (!done) outcome.left.push_back(it->kind == L'K' ? L"HKEY_CURRENT_USER\\" + it->path : it->path);
   }
   // An earlier file that could not be put back stays in the aside folder rather than be lost.
   if (outcome.Restored()) DeleteAsideFolder(journal.asideDir);
@@ -72,10 +66,12 @@ UndoOutcome UndoJournal(const Journal& journal) {
 }
 
 UndoOutcome UndoCurrentAttempt() {
-  if (!JournalActive()) return {};
-  const UndoOutcome outcome = UndoJournal(CurrentJournal());
-  if (!CurrentJournalFile().empty()) DeleteFileW(CurrentJournalFile().c_str());
+  UndoOutcome outcome;
+  if (!JournalActive()) return outcome;
   EndJournal();
+  Journal journal;
+  if (ReadJournal(CurrentJournalFile(), &journal)) outcome = UndoJournal(journal);
+  DeleteFileW(CurrentJournalFile().c_str());
   return outcome;
 }
 

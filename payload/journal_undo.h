@@ -16,10 +16,10 @@ struct UndoOutcome {
   bool Restored() const { return left.empty(); }
 };
 
-// A committed journal only has its aside folder to remove.
+// A committed journal only has what it set aside to remove.
 UndoOutcome UndoJournal(const Journal& journal);
 
-// Undoes the current attempt (CurrentJournal), deletes its journal file and ends it.
+// Undoes the current attempt from its journal file, deletes the file and ends the attempt.
 UndoOutcome UndoCurrentAttempt();
 
 // The whole cancellation for a caller without a window (an unattended run): the stop request,

@@ -127,7 +127,7 @@ bool CreateMainWindow(HINSTANCE instance) {
   Canvas = FrameTarget;
 
   // A killed installation is taken back before anything reads what it may have registered.
-  const bool cleaned = CompleteInterruptedInstall() == InterruptedInstall::kUndone;
+  const bool cleaned = CompleteInterruptedInstalls();
   InstallDir = DefaultInstallDir(ConfigGet(L"基本信息", L"install_root", L"D:\\沃澜网络"),
                                  ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
   if (SetupMode) {

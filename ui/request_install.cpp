@@ -35,7 +35,10 @@ void StartPayload(HWND window) {
   PayloadState.exchange(3);
   InstallRequested.exchange(1);
   PayloadPresent = PayloadResourcePresent();
+  // A new attempt after one that was undone: nothing of the last outcome stands.
   InstallError.clear();
+  InstallFailed.exchange(0);
+  InstallDone = false;
 
   // Everything this attempt makes, the directory first, can be taken back.
   BeginJournal(InstallDir, InstallJournalPath());

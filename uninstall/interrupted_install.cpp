@@ -48,27 +48,16 @@ bool ProcessRuns(DWORD pid, uint64_t started) {
   return same;
 }
 
-bool ReadText(const std::wstring& path, std::wstring* text) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size = {};
-  bool read = GetFileSizeEx(file, &size) && size.QuadPart < (64 << 20);
-  if (read) {
-    text->assign(static_cast<size_t>(size.QuadPart) / sizeof(wchar_t), L'\0');
-    DWORD got = 0;
-    const DWORD bytes = static_cast<DWORD>(text->size() * sizeof(wchar_t));
-    read = ReadFile(file, &(*text)[0], bytes, &got, nullptr) && got == bytes;
-  }
-  CloseHandle(file);
-  return read;
+std::wstring JournalPrefix() {
+  const std::wstring local = ShellFolder(CSIDL_LOCAL_APPDATA);
+  return local.empty() ? std::wstring() : local + L"\\ZvSetup-" + ProductGuid + L"-";
 }
 
 }  // namespace
 
 std::wstring InstallJournalPath() {
-  const std::wstring local = ShellFolder(CSIDL_LOCAL_APPDATA);
-  return local.empty() ? std::wstring() : local + L"\\ZvSetup-" + ProductGuid + L".journal";
+  const std::wstring prefix = JournalPrefix();
+  return prefix.empty() ? prefix : prefix + DecimalText(GetCurrentProcessId()) + L".journal";
 }
 
 std::vector<std::wstring> JournalOutsideFolders() {
@@ -83,11 +72,12 @@ bool JournalIsSafe(const Journal& journal, const std::vector<std::wstring>& prot
   if (dir.size() <= 3 || !SameIgnoringCase(NormalisedLocation(dir), dir) ||
       IsProtectedFolder(dir, protectedFolders, sameFolder))
     return false;
-  if (journal.asideDir != dir + L"\\~zvsetup." + DecimalText(journal.pid)) return false;
   for (const JournalEntry& entry : journal.entries) {
     switch (entry.kind) {
       case L'K':
-        if (entry.path != UninstallKeyPath) return false;
+        if (entry.path != UninstallKeyPath ||
+            (!entry.aside.empty() && entry.aside.compare(0, 24, L"Software\\ZvSetup-backup-") != 0))
+          return false;
         break;
       case L'R':
         if (!Below(entry.aside, journal.asideDir) ||
@@ -112,18 +102,31 @@ bool JournalIsSafe(const Journal& journal, const std::vector<std::wstring>& prot
 }
 
 InterruptedInstall CompleteInterruptedInstall(const std::wstring& journalFile) {
-  std::wstring text;
-  if (journalFile.empty() || !ReadText(journalFile, &text)) return InterruptedInstall::kNone;
+  if (journalFile.empty() || GetFileAttributesW(journalFile.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return InterruptedInstall::kNone;
   Journal journal;
-  if (DecodeJournal(text, &journal) && ProcessRuns(journal.pid, journal.started))
-    return InterruptedInstall::kRunning;
+  const bool read = ReadJournal(journalFile, &journal);
+  if (read && ProcessRuns(journal.pid, journal.started)) return InterruptedInstall::kRunning;
   InterruptedInstall outcome = InterruptedInstall::kIgnored;
-  if (!text.empty() && DecodeJournal(text, &journal) &&
-      JournalIsSafe(journal, ProtectedFolders(), JournalOutsideFolders(), OpensAsSameFolder)) {
+  if (read && JournalIsSafe(journal, ProtectedFolders(), JournalOutsideFolders(), OpensAsSameFolder)) {
     UndoJournal(journal);
     outcome = InterruptedInstall::kUndone;
   }
   DeleteFileW(journalFile.c_str());
-  DeleteFileW((journalFile + L".new").c_str());
   return outcome;
+}
+
+bool CompleteInterruptedInstalls() {
+  const std::wstring prefix = JournalPrefix();
+  if (prefix.empty()) return false;
+  const std::wstring folder = prefix.substr(0, prefix.rfind(L'\\') + 1);
+  bool undone = false;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((prefix + L"*.journal").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    if (CompleteInterruptedInstall(folder + found.cFileName) == InterruptedInstall::kUndone) undone = true;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return undone;
 }

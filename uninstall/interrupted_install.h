@@ -10,8 +10,8 @@
 #include "payload/install_journal.h"
 #include "uninstall/uninstall_start.h"
 
-// Where the installation attempts of this product keep their journal: the user's local
-// application data, named by the registration's GUID.
+// Where an installation attempt of this process keeps its journal: the user's local application
+// data, named by the registration's GUID and the process, so two installers never share one.
 std::wstring InstallJournalPath();
 
 // The folders outside the installation directory that an attempt writes into: the desktop, the
@@ -31,8 +31,11 @@ enum class InterruptedInstall {
   kUndone,
 };
 
-// Completes the undo of a journal left at `journalFile` (InstallJournalPath by default).
-InterruptedInstall CompleteInterruptedInstall(const std::wstring& journalFile = InstallJournalPath());
+// Completes the undo of the journal left at `journalFile`.
+InterruptedInstall CompleteInterruptedInstall(const std::wstring& journalFile);
+
+// The same for every journal of this product; true when one was undone.
+bool CompleteInterruptedInstalls();
 
 // The line the welcome page or the uninstaller shows after an undone interrupted installation.
 constexpr wchar_t kInterruptedInstallCleaned[] = L"已清理一次中断的安装";

@@ -191,24 +191,23 @@ TEST_F(UpgradeUndo, AFinishedUpgradeReplacesTheReleaseAndKeepsTheUsersFiles) {
   EXPECT_FALSE(FolderExists(InstallDir + L"\\~zvsetup." + std::to_wstring(GetCurrentProcessId())));
 }
 
-TEST(JournalText, RoundTripsEveryKindOfEntry) {
+TEST(JournalText, ReadsEveryKindOfEntryAndDropsALineCutShort) {
+  const std::wstring text =
+      L"ZVJOURNAL 1\nP\t4242\t133000000000000000\nI\tD:\\沃澜网络\\Lirvox\nD\tD:\\沃澜网络\n"
+      L"F\tD:\\沃澜网络\\Lirvox\\a b.txt\nR\tD:\\沃澜网络\\Lirvox\\c.dll\tD:\\沃澜网络\\Lirvox\\~zvsetup.4242\\1\n"
+      L"K\tSoftware\\X\t\nC\nF\tD:\\cut sh";
   Journal journal;
-  journal.pid = 4242;
-  journal.started = 133000000000000000ull;
-  journal.installDir = L"D:\\沃澜网络\\Lirvox";
-  journal.asideDir = journal.installDir + L"\\~zvsetup.4242";
-  journal.committed = true;
-  journal.entries = {{L'D', L"D:\\沃澜网络", {}},
-                     {L'F', L"D:\\沃澜网络\\Lirvox\\a b.txt", {}},
-                     {L'R', L"D:\\沃澜网络\\Lirvox\\c.dll", journal.asideDir + L"\\1"},
-                     {L'K', UninstallKeyPath, L"+0a00:1:6100;"}};
-  Journal back;
-  ASSERT_TRUE(DecodeJournal(EncodeJournal(journal), &back));
-  EXPECT_EQ(EncodeJournal(back), EncodeJournal(journal));
-  EXPECT_TRUE(back.committed);
-  EXPECT_EQ(back.entries.size(), 4u);
-  for (const wchar_t* bad : {L"", L"ZVJOURNAL 1\n", L"ZVJOURNAL 1\nP\t1\t2\nI\tD:\\x\nA\tD:\\x\\~zvsetup.1\nX\ty\n"})
-    EXPECT_FALSE(DecodeJournal(bad, &back)) << Narrow(bad);
+  ASSERT_TRUE(ParseJournal(text, &journal));
+  EXPECT_EQ(journal.pid, 4242u);
+  EXPECT_EQ(journal.started, 133000000000000000ull);
+  EXPECT_EQ(journal.asideDir, L"D:\\沃澜网络\\Lirvox\\~zvsetup.4242");
+  EXPECT_TRUE(journal.committed);
+  ASSERT_EQ(journal.entries.size(), 4u);
+  EXPECT_EQ(journal.entries[2].aside, L"D:\\沃澜网络\\Lirvox\\~zvsetup.4242\\1");
+  EXPECT_EQ(journal.entries[3].aside, L"");
+  for (const wchar_t* bad : {L"", L"ZVJOURNAL 1\n", L"ZVJOURNAL 1\nP\t1\t2\nI\tD:\\x\nX\ty\n",
+                             L"ZVJOURNAL 1\nI\tD:\\x\n"})
+    EXPECT_FALSE(ParseJournal(bad, &journal)) << Narrow(bad);
 }
 
 }  // namespace

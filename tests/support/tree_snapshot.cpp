@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "payload/install_journal.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -25,6 +24,20 @@ void Walk(const std::wstring& dir, Snapshot& out) {
   FindClose(search);
 }
 
+// Every value's name, type and bytes.
+std::string KeyValues(HKEY key) {
+  std::string out;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[16384];
+    BYTE data[65536];
+    DWORD nameLength = 16384, type = 0, size = sizeof(data);
+    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS)
+      return out;
+    out += Narrow(std::wstring(name, nameLength)) + "=" + std::to_string(type) + ":" +
+           std::string(reinterpret_cast<const char*>(data), size) + "\n";
+  }
+}
+
 }  // namespace
 
 Snapshot TakeSnapshot(const std::vector<std::wstring>& roots, const std::wstring& keyPath) {
@@ -42,7 +55,7 @@ Snapshot TakeSnapshot(const std::vector<std::wstring>& roots, const std::wstring
   }
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    out[L"HKCU\\" + keyPath] = Narrow(EncodeKeyValues(key));
+    out[L"HKCU\\" + keyPath] = KeyValues(key);
     RegCloseKey(key);
   } else {
     out[L"HKCU\\" + keyPath] = "<missing>";

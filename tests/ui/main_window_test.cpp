@@ -295,7 +295,9 @@ TEST_F(MainWindowTest, CloseCrossAsksOnlyWhileInstalling) {
 
   boxes.answer = IDYES;
   Press(CloseButtonRect);
-  EXPECT_FALSE(IsWindow(MainWindow)) << "Yes closes";
+  // Once the (here absent) jobs have stopped and their work is undone.
+  EXPECT_TRUE(PumpUntil([] { return !IsWindow(MainWindow); }, 20000)) << "Yes closes";
+  EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 // A real installation whose install job fails its check of the unpacked files, with the exit
@@ -368,7 +370,7 @@ TEST_F(MainWindowTest, SystemCloseNeverAsks) {
   Create();
   UiState = 1;
   SendMessageW(MainWindow, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(IsWindow(MainWindow));
+  EXPECT_TRUE(PumpUntil([] { return !IsWindow(MainWindow); }, 20000));
   EXPECT_TRUE(boxes.Texts().empty());
 }
 

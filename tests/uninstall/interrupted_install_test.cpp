@@ -14,9 +14,13 @@
 
 namespace {
 
-void WriteJournal(const std::wstring& path, const Journal& journal) {
-  const std::wstring text = EncodeJournal(journal);
+void WriteText(const std::wstring& path, const std::wstring& text) {
   WriteBytes(path, std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+}
+
+std::wstring ReadText(const std::wstring& path) {
+  const std::string bytes = ReadBytes(path);
+  return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
 }
 
 struct Interrupted : testing::Test {
@@ -52,14 +56,16 @@ TEST_F(Interrupted, AKilledAttemptIsUndoneOnceItsProcessIsGone) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr,
                             &key, nullptr), ERROR_SUCCESS);
   RegCloseKey(key);
-  Journal left = CurrentJournal();
   EndJournal();  // the process "dies" here: only the file remains
 
   EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kRunning);
   EXPECT_TRUE(FileExists(dir + L"\\a.bin"));
 
-  left.started += 1;  // another process that had the same id
-  WriteJournal(journalFile, left);
+  // Another process that had the same id: its start time differs.
+  std::wstring text = ReadText(journalFile);
+  const size_t started = text.find(L'\t', text.find(L"\nP\t") + 3) + 1;
+  text[started] = text[started] == L'1' ? L'2' : L'1';
+  WriteText(journalFile, text);
   EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kUndone);
   EXPECT_EQ(SnapshotDifference(before, TakeSnapshot({root}, UninstallKeyPath)), "");
   EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kNone);
@@ -78,19 +84,23 @@ TEST_F(Interrupted, AJournalOutsideAnInstallationIsRemovedAndNeverFollowed) {
       {"a file reached by climbing", dir, {L'F', dir + L"\\..\\..\\bystander.txt", {}}},
       {"a drive root as a made folder", dir, {L'D', root.substr(0, 3), {}}},
       {"an aside file elsewhere", dir, {L'R', dir + L"\\a.bin", bystander}},
-      {"another registry key", dir, {L'K', L"Software\\Other", L"-"}},
+      {"another registry key", dir, {L'K', L"Software\\Other", L""}},
+      {"a backup key of another program", dir, {L'K', UninstallKeyPath, L"Software\\Other"}},
       {"a protected folder as the installation", windows, {L'F', windows + L"\\zvtest-none.txt", {}}},
       {"a relative installation", L"D\\Lirvox", {L'F', L"D\\Lirvox\\a.bin", {}}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteBytes(bystander, "not the installer's"));
     Journal journal;
-    journal.pid = 0;
+    journal.pid = 7;
     journal.installDir = c.installDir;
-    journal.asideDir = c.installDir + L"\\~zvsetup.0";
+    journal.asideDir = AsideFolder(c.installDir, 7);
     journal.entries = {{L'F', c.installDir + L"\\ok.bin", {}}, c.entry};
     EXPECT_FALSE(JournalIsSafe(journal, ProtectedFolders(), JournalOutsideFolders(), nullptr)) << c.what;
-    WriteJournal(journalFile, journal);
+    std::wstring text = L"ZVJOURNAL 1\nP\t7\t1\nI\t" + c.installDir + L"\nF\t" + c.installDir + L"\\ok.bin\n";
+    text += std::wstring(1, c.entry.kind) + L"\t" + c.entry.path;
+    if (c.entry.kind == L'R' || c.entry.kind == L'K') text += L"\t" + c.entry.aside;
+    WriteText(journalFile, text + L"\n");
     EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kIgnored) << c.what;
     EXPECT_TRUE(FileExists(bystander)) << c.what;
     EXPECT_FALSE(FileExists(journalFile)) << c.what;
