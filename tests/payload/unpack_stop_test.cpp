@@ -24,14 +24,15 @@ BOOL WINAPI StoppingWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written
 }
 
 TEST(UnpackStop, TheWorkersStopAndTheUndoLeavesTheTargetAsItWas) {
-  const std::wstring dir = ScratchDir() + L"\\target";
+  const std::wstring scratch = ScratchDir();  // each call empties it
+  const std::wstring dir = scratch + L"\\target";
   ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
   ASSERT_TRUE(WriteBytes(dir + L"\\mine.txt", "the user's own"));
   const std::set<std::wstring> before = ListTree(dir);
   const std::string archive = FixtureBytes(L"many_folders.7z");
 
   ClearStopRequest();
-  BeginJournal(dir, ScratchDir() + L"\\attempt.journal");
+  BeginJournal(dir, scratch + L"\\attempt.journal");
   SetWriteFileHookForTesting(StoppingWrite);
   EXPECT_TRUE(UnpackArchive(reinterpret_cast<const BYTE*>(archive.data()), archive.size(), dir));
   SetWriteFileHookForTesting(nullptr);
@@ -42,7 +43,7 @@ TEST(UnpackStop, TheWorkersStopAndTheUndoLeavesTheTargetAsItWas) {
   EXPECT_TRUE(UndoCurrentAttempt().Restored());
   EXPECT_EQ(ListTree(dir), before);
   EXPECT_EQ(ReadBytes(dir + L"\\mine.txt"), "the user's own");
-  EXPECT_FALSE(FileExists(ScratchDir() + L"\\attempt.journal"));
+  EXPECT_FALSE(FileExists(scratch + L"\\attempt.journal"));
   ClearStopRequest();
 }
 
