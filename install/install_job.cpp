@@ -5,11 +5,14 @@
 #include "app/config.h"
 #include "app/install_state.h"
 #include "app/resources.h"
+#include "app/stop_request.h"
 #include "install/file_holders.h"
 #include "install/install_options.h"
 #include "install/registration.h"
 #include "install/shortcuts.h"
 #include "install/vst3_plugin.h"
+#include "payload/install_journal.h"
+#include "payload/journal_undo.h"
 #include "payload/release_manifest.h"
 #include "payload/unwritten_files.h"
 
@@ -20,19 +23,29 @@ bool Fail(const std::wstring& message) {
   return false;
 }
 
+bool Stopped() { return StopRequested() && !Fail(L"安装已取消。"); }
+
+}  // namespace
+
+namespace {
+
+// A file that could not be replaced may still be there with an earlier release's bytes; checked
+// first, since the files moved aside before it are missing now.
+bool NoUnwrittenFiles() {
+  std::wstring unwritten;
+  DWORD error = 0;
+  if (!FirstUnwrittenFile(&unwritten, &error)) return true;
+  const std::wstring prefix = InstallDir + L"\\";
+  const std::wstring relative = unwritten.compare(0, prefix.size(), prefix) == 0
+                                    ? unwritten.substr(prefix.size())
+                                    : unwritten;
+  return Fail(UnwrittenFileText(relative, FileHolderQuery(unwritten), error));
+}
+
 }  // namespace
 
 bool VerifyReleaseFiles() {
-  // A file that could not be replaced may still be there with an earlier release's bytes.
-  std::wstring unwritten;
-  DWORD error = 0;
-  if (FirstUnwrittenFile(&unwritten, &error)) {
-    const std::wstring prefix = InstallDir + L"\\";
-    const std::wstring relative = unwritten.compare(0, prefix.size(), prefix) == 0
-                                      ? unwritten.substr(prefix.size())
-                                      : unwritten;
-    return Fail(UnwrittenFileText(relative, FileHolderQuery(unwritten), error));
-  }
+  if (!NoUnwrittenFiles()) return false;
   for (const ReleaseRecord& record : ReleaseManifest) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(record.fullPath.c_str(), GetFileExInfoStandard, &data) ||
@@ -50,6 +63,7 @@ bool WriteUninstaller(const std::wstring& path) {
   DWORD size = 0;
   const BYTE* bytes = LockOwnRcData(kUninstallerResource, &size);
   if (!bytes) return Fail(L"安装包缺少卸载程序。");
+  if (!JournalBeforeWrite(path)) return Fail(L"无法写入卸载程序。");
 
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -63,29 +77,42 @@ bool WriteUninstaller(const std::wstring& path) {
 }  // namespace
 
 bool RunInstallSteps() {
-  if (!CheckReleaseManifest() || !VerifyReleaseFiles()) return false;
+  if (Stopped() || !NoUnwrittenFiles() || !CheckReleaseManifest() || !VerifyReleaseFiles() ||
+      Stopped())
+    return false;
 
   const std::wstring uninstaller = InstallDir + L"\\uninstall.exe";
-  if (!WriteUninstaller(uninstaller)) return false;
+  if (!WriteUninstaller(uninstaller) || Stopped()) return false;
   // Without the mark of the web the system does not treat the uninstaller as downloaded; the
   // stream normally does not exist, so the result does not matter.
   DeleteFileW((uninstaller + L":Zone.Identifier").c_str());
 
+  JournalKey(UninstallKeyPath);
   RegisterUninstall();  // a missing registration does not fail the installation
   const std::wstring mainProgram =
       InstallDir + L"\\" + ConfigGet(L"发布", L"main_exe", L"Lirvox.exe");
+  if (Stopped()) return false;
   if (CreateDesktopShortcut) CreateDesktopShortcutStep(mainProgram);
+  if (Stopped()) return false;
   if (InstallVst3) DeployVst3Plugin();
+  if (Stopped()) return false;
   CreateStartMenuStep(mainProgram);
-  return true;
+  return !Stopped();
 }
 
 DWORD WINAPI InstallJob(LPVOID) {
   // The shortcut objects need COM on this thread.
   HRESULT com = CoInitialize(nullptr);
   if (RunInstallSteps()) {
+    CommitJournal();  // the earlier release's files set aside go only now
     InstallDone = true;
+  } else if (StopRequested()) {
+    // The window undoes a stopped attempt once every job has ended.
   } else {
+    if (JournalActive()) {
+      InstallError += L"\n\n" + UndoOutcomeText(UndoCurrentAttempt());
+      PayloadState.exchange(0);  // undone: a new attempt unpacks again
+    }
     InstallFailed.exchange(1);
   }
   if (SUCCEEDED(com)) CoUninitialize();

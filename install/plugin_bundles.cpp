@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "install/delete_tree.h"
+#include "payload/install_journal.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ std::vector<std::wstring> BundleNames(const std::wstring& folder) {
 }
 
 bool CopyFolderTree(const std::wstring& source, const std::wstring& target) {
+  JournalFolders(target);
   if (SHCreateDirectoryExW(nullptr, target.c_str(), nullptr) != ERROR_SUCCESS &&
       GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
     return false;
@@ -56,7 +58,7 @@ bool CopyFolderTree(const std::wstring& source, const std::wstring& target) {
     // One failed entry does not stop the rest: as much of the plug-in as possible arrives.
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!CopyFolderTree(from, to)) complete = false;
-    } else if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+    } else if (!JournalBeforeWrite(to) || !CopyFileW(from.c_str(), to.c_str(), FALSE)) {
       complete = false;
     }
   } while (FindNextFileW(search, &found));

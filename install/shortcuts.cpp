@@ -7,6 +7,7 @@
 
 #include "app/config.h"
 #include "app/install_state.h"
+#include "payload/install_journal.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ StartMenuLinks StartMenuLinksIn(const std::wstring& programsFolder) {
 
 bool CreateShortcut(const std::wstring& linkPath, const std::wstring& target,
                     const std::wstring& arguments) {
+  if (!JournalBeforeWrite(linkPath)) return false;
   IShellLinkW* link = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               reinterpret_cast<void**>(&link))))
@@ -65,6 +67,7 @@ void CreateDesktopShortcutIn(const std::wstring& desktopFolder, const std::wstri
 void CreateStartMenuShortcutsIn(const std::wstring& programsFolder,
                                 const std::wstring& mainProgram) {
   const StartMenuLinks links = StartMenuLinksIn(programsFolder);
+  JournalFolders(links.folder);
   int created = SHCreateDirectoryExW(nullptr, links.folder.c_str(), nullptr);
   if (created != ERROR_SUCCESS && created != ERROR_FILE_EXISTS && created != ERROR_ALREADY_EXISTS)
     return;

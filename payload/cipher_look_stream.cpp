@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/stop_request.h"
 #include "payload/memory_look_stream.h"
 
 namespace {
@@ -43,7 +44,8 @@ SRes Look(ILookInStreamPtr p, const void** buf, size_t* size) {
   const bool shortTail = s.position < windowEnd && windowEnd - s.position < *size &&
                          windowEnd - s.position < kTailBytes && windowEnd < s.plainSize;
   if (s.position < s.windowStart || s.position >= windowEnd || shortTail) {
-    if (!Refill(s)) {
+    // A stopped installation reads no further block: the decoding fails and its files go.
+    if (StopRequested() || !Refill(s)) {
       *size = 0;
       return SZ_ERROR_READ;
     }

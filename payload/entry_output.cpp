@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "payload/release_manifest.h"
@@ -75,6 +76,12 @@ bool CreateEntryFile(const std::wstring& path, OutputFile& file) {
 bool WriteEntryFile(const std::wstring& path, const BYTE* data, uint64_t length) {
   OutputFile file;
   if (!CreateEntryFile(path, file)) return false;
-  AppendOutputFile(file, data, length);
+  // In pieces, so that a stop request is seen at least once per MiB written.
+  constexpr uint64_t kPiece = 1u << 20;
+  for (uint64_t done = 0; done < length;) {
+    const uint64_t piece = std::min(kPiece, length - done);
+    if (!AppendOutputFile(file, data + done, piece)) break;
+    done += piece;
+  }
   return FinishOutputFile(file, true);
 }

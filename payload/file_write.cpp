@@ -1,5 +1,6 @@
 #include "payload/file_write.h"
 
+#include "app/stop_request.h"
 #include "payload/unwritten_files.h"
 
 namespace {
@@ -9,6 +10,10 @@ WriteFileFunction WriteHook = nullptr;
 bool WriteAll(HANDLE file, const BYTE* data, uint64_t length) {
   WriteFileFunction write = WriteHook ? WriteHook : ::WriteFile;
   while (length > 0) {
+    if (StopRequested()) {
+      SetLastError(ERROR_CANCELLED);
+      return false;
+    }
     DWORD chunk = NextWriteChunk(length);
     DWORD written = 0;
     if (!write(file, data, chunk, &written, nullptr)) return false;

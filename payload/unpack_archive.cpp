@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "app/install_state.h"
+#include "app/stop_request.h"
 #include "payload/archive_tables.h"
 #include "payload/folder_plan.h"
+#include "payload/install_journal.h"
 #include "payload/setup_allocator.h"
 #include "payload/unpack_workers.h"
 #include "payload/unwritten_files.h"
@@ -31,7 +33,8 @@ struct UnpackRun {
 // cannot have them decodes that folder whole through its first.
 void DecodeFolders(UnpackRun& run, SourceReaders& readers) {
   FolderCache cache;
-  for (size_t k = run.next.fetch_add(1); k < run.jobs.size(); k = run.next.fetch_add(1)) {
+  for (size_t k = run.next.fetch_add(1); k < run.jobs.size() && !StopRequested();
+       k = run.next.fetch_add(1)) {
     const FolderJob& job = run.jobs[k];
     if (job.streamed && EnsureSourceReaders(run.source, readers, job.plan.bcj2 ? 4 : 1)) {
       WriteStreamedFolder(run.db, job.entries, job.plan, readers.look, run.targetDir, run.tally);
@@ -57,11 +60,29 @@ void Worker(void* context) {
 void WriteEmptyFiles(const CSzArEx& db, const std::vector<UInt32>& files, const std::wstring& targetDir,
                      UnpackTally& tally) {
   for (UInt32 index : files) {
+    if (StopRequested()) return;
     std::wstring path;
     if (!EntryTargetPath(db, index, targetDir, &path)) continue;
     WriteEntryFile(path, nullptr, 0);
     CountEntry(tally, 0);
   }
+}
+
+// In an installation, every file about to be written goes into the journal first and an earlier
+// file in its place is moved aside. One that cannot be moved (another program holds it) is noted
+// as unwritten and nothing is written: the file check then fails the installation, naming it.
+bool PrepareTargets(const CSzArEx& db, const std::wstring& targetDir) {
+  if (!JournalActive()) return true;
+  std::vector<std::wstring> paths;
+  for (UInt32 i = 0; i < db.NumFiles; ++i) {
+    std::wstring path;
+    if (!SzArEx_IsDir(&db, i) && EntryTargetPath(db, i, targetDir, &path)) paths.push_back(path);
+  }
+  std::wstring refused;
+  DWORD error = 0;
+  if (JournalPlanFiles(paths, &refused, &error)) return true;
+  NoteUnwrittenFile(refused, error);
+  return false;
 }
 
 }  // namespace
@@ -90,7 +111,11 @@ bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& target
   PayloadProgress.exchange(10);
 
   std::vector<UInt32> emptyFiles;
-  const std::vector<FolderJob> jobs = PlanFolders(db, &emptyFiles);
+  std::vector<FolderJob> jobs = PlanFolders(db, &emptyFiles);
+  if (!PrepareTargets(db, targetDir)) {
+    emptyFiles.clear();
+    jobs.clear();
+  }
   WriteEmptyFiles(db, emptyFiles, targetDir, tally);
 
   uint64_t largest = 0;

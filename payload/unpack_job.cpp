@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "app/install_state.h"
+#include "app/stop_request.h"
 #include "app/window_messages.h"
+#include "payload/journal_undo.h"
 #include "payload/payload_cipher.h"
 #include "payload/unpack_archive.h"
 
@@ -58,6 +60,10 @@ DWORD WINAPI PayloadJob(LPVOID) {
   PayloadProgress.exchange(2);
   DWORD size = 0;
   const BYTE* resource = LockPayloadResource(&size);
-  EndPayloadJob(UnpackPayload(resource, size, InstallDir));
+  const bool unpacked = UnpackPayload(resource, size, InstallDir) && !StopRequested();
+  // A failed attempt is undone here; a stopped one by the window, once every job has ended.
+  if (!unpacked && !StopRequested() && JournalActive())
+    InstallError = UndoOutcomeText(UndoCurrentAttempt());
+  EndPayloadJob(unpacked);
   return 0;
 }

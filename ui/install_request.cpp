@@ -9,6 +9,7 @@
 #include "app/install_state.h"
 #include "app/notices.h"
 #include "install/install_dir_path.h"
+#include "payload/install_journal.h"
 #include "install/registration.h"
 #include "install/running_instance.h"
 #include "payload/release_manifest.h"
@@ -87,6 +88,7 @@ InstallProbes SystemInstallProbes(HWND window) {
   probes.logicalDrives = [] { return GetLogicalDrives(); };
   probes.fullPath = [](const std::wstring& dir) { return SystemFullPath(dir); };
   probes.createDirectory = [window](const std::wstring& dir) {
+    RememberFoldersToMake(dir);
     return SHCreateDirectoryExW(window, dir.c_str(), nullptr);
   };
   probes.longestReleaseEntry = [] { return LongestReleaseEntry(); };

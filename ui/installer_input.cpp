@@ -9,11 +9,13 @@
 #include "app/config.h"
 #include "app/hit_rects.h"
 #include "app/install_state.h"
+#include "app/stop_request.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/install_options.h"
 #include "render/canvas.h"
 #include "ui/browse_folder.h"
+#include "ui/cancel_install.h"
 #include "ui/dir_field.h"
 #include "ui/exit_question.h"
 #include "ui/hover.h"
@@ -44,7 +46,10 @@ void OnPayloadFailed(HWND window) {
   KillTimer(window, kInstallTimer);
   UiState = 0;
   InstallRequested.exchange(0);
-  MessageBoxW(window, L"安装包内部数据异常，请重新运行安装程序。", L"安装错误", MB_ICONERROR);
+  // The payload job leaves what its undo did in InstallError.
+  std::wstring text = L"安装包内部数据异常，请重新运行安装程序。";
+  if (!InstallError.empty()) text += L"\n\n" + InstallError;
+  MessageBoxW(window, text.c_str(), L"安装错误", MB_ICONERROR);
   Repaint(window);
 }
 
@@ -97,7 +102,9 @@ void PressLicensePage(HWND window, POINT p) {
 }
 
 void PressCloseButton(HWND window) {
+  if (UiState == 1 && StopRequested()) return;  // already being undone
   if (UiState == 1 && !ConfirmExitDuringInstall(window)) return;
+  if (InstallationToCancel()) return BeginCancelInstall(window);
   DestroyWindow(window);
 }
 
@@ -173,7 +180,7 @@ bool InstallerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_TIMER:
       if (wParam != kInstallTimer) return false;
-      if (ExitQuestionOpen()) return true;
+      if (ExitQuestionOpen() || PollCancelInstall(window)) return true;
       AdvanceInstallProgress(window);
       Repaint(window);
       return true;
@@ -184,11 +191,23 @@ bool InstallerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OnMouseWheel(window, wParam);
       return true;
     case WM_PAYLOAD_READY:
-      if (!DeferWhileAsking(message)) RequestInstall(window);
+      if (!DeferWhileAsking(message) && !StopRequested()) RequestInstall(window);
       return true;
     case WM_PAYLOAD_FAILED:
-      if (!DeferWhileAsking(message)) OnPayloadFailed(window);
+      if (!DeferWhileAsking(message) && !StopRequested()) OnPayloadFailed(window);
       return true;
+    case WM_CLOSE:
+      // Another program's close (or the system's) never asks, but never leaves half an install.
+      if (!InstallationToCancel()) return false;
+      BeginCancelInstall(window);
+      return true;
+    case WM_ENDSESSION:
+      if (wParam && InstallationToCancel()) CancelInstallNow();
+      return false;
+    case WM_DESTROY:
+      // The process ends with the loop: no job may still be writing then.
+      if (JobsRunning()) CancelInstallNow();
+      return false;
     default:
       return false;
   }

@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/factories.h"
 #include "app/install_state.h"
+#include "app/notices.h"
 #include "app/setup_mode.h"
 #include "app/system_library.h"
 #include "app/system_settings.h"
@@ -16,6 +17,7 @@
 #include "ui/frame.h"
 #include "ui/role_screens.h"
 #include "ui/window_geometry.h"
+#include "uninstall/interrupted_install.h"
 
 namespace {
 
@@ -115,6 +117,8 @@ bool CreateMainWindow(HINSTANCE instance) {
   CreateDrawingObjects(FrameTarget);
   Canvas = FrameTarget;
 
+  // A killed installation is taken back before anything reads what it may have registered.
+  const bool cleaned = CompleteInterruptedInstalls();
   InstallDir = DefaultInstallDir(ConfigGet(L"基本信息", L"install_root", L"D:\\沃澜网络"),
                                  ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
   if (SetupMode) {
@@ -134,6 +138,10 @@ bool CreateMainWindow(HINSTANCE instance) {
   SetForegroundWindow(MainWindow);
   RenderFrame();
 
+  if (cleaned) {
+    if (SetupMode) ShowUninstallNotice(kInterruptedInstallCleaned, 4000);
+    else ShowInstallNotice(kInterruptedInstallCleaned);
+  }
   if (UiState == 0 && Installer) Installer->shown(MainWindow);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "app/decimal_text.h"
 #include "app/install_state.h"
 #include "app/setup_mode.h"
+#include "app/stop_request.h"
 #include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "render/canvas.h"
@@ -78,7 +79,9 @@ void DrawProgressPage() {
   DrawCarousel(w);
   DrawBar(w, h);
   const bool unpacking = !SetupMode && PayloadState.load() == 3;
-  DrawTextColored(ProgressStatusText(unpacking, PayloadProgress.load(), DisplayedPercent),
+  // A stopped installation is being taken back until the window goes.
+  DrawTextColored(StopRequested() ? std::wstring(L"正在撤销…")
+                                  : ProgressStatusText(unpacking, PayloadProgress.load(), DisplayedPercent),
                   Text16MediumCentered, D2D1::RectF(0, h - 66, w, h - 40), kSecondaryText);
   DrawVersionLabel();
   DrawCloseButton();

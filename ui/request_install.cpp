@@ -7,9 +7,11 @@
 #include "app/resources.h"
 #include "app/ui_state.h"
 #include "install/install_job.h"
+#include "payload/journal_undo.h"
 #include "payload/unpack_job.h"
 #include "ui/install_progress.h"
 #include "ui/options_panel.h"
+#include "uninstall/interrupted_install.h"
 
 namespace {
 
@@ -33,9 +35,16 @@ void StartPayload(HWND window) {
   PayloadState.exchange(3);
   InstallRequested.exchange(1);
   PayloadPresent = PayloadResourcePresent();
+  // A new attempt after one that was undone: nothing of the last outcome stands.
+  InstallError.clear();
+  InstallFailed.exchange(0);
+  InstallDone = false;
 
+  // Everything this attempt makes, the directory first, can be taken back.
+  BeginJournal(InstallDir, InstallJournalPath());
   if (SHCreateDirectoryExW(window, InstallDir.c_str(), nullptr) != ERROR_SUCCESS &&
       GetFileAttributesW(InstallDir.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    UndoCurrentAttempt();
     PayloadState.exchange(0);  // nothing started: another directory may be tried
     InstallRequested.exchange(0);
     ShowInstallNotice(L"无法创建安装目录");
@@ -51,6 +60,7 @@ void StartPayload(HWND window) {
   if (StartThread(PayloadJob)) {
     SetTimer(window, kInstallTimer, 30, nullptr);
   } else {
+    UndoCurrentAttempt();
     PayloadState.exchange(2);
     InstallRequested.exchange(0);
     ShowError(window, L"无法启动安装文件释放任务。");

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # An install that fails, through the real window of an installer whose payload lacks a file of
-# its release list: "立即安装", the message box "安装失败" naming the missing file, OK, the welcome
-# page again; then a second press after one unpacked file was deleted, which must run the install
-# job alone (the message now names the deleted file, which nobody unpacked again); OK, the close
-# cross, and the installer's end. What the machine holds after each failure is checked, a picture
-# of every screen goes to SHOTS, and everything the installer wrote is removed at the end.
+# its release list: "立即安装", the message box "安装失败" naming the missing file and saying that
+# the machine was restored, OK, the welcome page again; then a second press, which unpacks again
+# and fails the same way; OK, the close cross, and the installer's end. After each failure the
+# machine must hold nothing of the attempt; a picture of every screen goes to SHOTS.
 # PROBE is a Windows tool that reads and answers the message box, which xdotool cannot read.
 # Usage: failure_journey_test.sh WINE_RUN PREFIX INSTALLER PROBE MISSING_ENTRY SHOTS
 set -u
@@ -18,10 +17,7 @@ product_dir="$install_dir/Lirvox"
 listed=$(grep -m 1 '^files=' "$(dirname "$INSTALLER")/config.txt" | sed 's/^files=//; s/\r$//')
 IFS=, read -r -a entries <<<"$listed"
 [ "${entries[-1]}" = "$MISSING" ] || fail "the installer's release list does not end in $MISSING"
-unpacked=("${entries[@]:0:${#entries[@]}-1}")
-# Listed before the missing entry, so the manifest check reaches it first once it is gone.
-deleted='docs\LICENSE.txt'
-deleted_file="$product_dir/docs/LICENSE.txt"
+restored=$'\n\n本次安装所做的更改已全部撤销，电脑已恢复到安装前的状态。'
 installer_process=
 
 mkdir -p "$SHOTS"
@@ -93,24 +89,35 @@ answer_box() {
   probe ok "$caption" 30000 || fail "OK did not close the message box"
 }
 
-# What the machine holds after a failed install job: unpacked files, nothing else.
+# What the machine holds after a failed, undone attempt: no file of it, nor its journal. (Under
+# Wine the folders the window made for the installation may stay, empty.)
 check_failed_install() {
-  local entry skip=${1:-}
-  for entry in "${unpacked[@]}"; do
-    [ "$entry" = "$skip" ] && continue
-    [ -f "$product_dir/${entry//\\//}" ] || fail "release file $entry was not unpacked"
-  done
-  [ -e "$product_dir/uninstall.exe" ] && fail "uninstall.exe was written by a failed install job"
+  [ -n "$(find "$install_dir" -type f 2>/dev/null | head -n 1)" ] &&
+    fail "the undone attempt left $(find "$install_dir" -type f | head -n 3 | tr '\n' ' ')"
   wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 && fail "a failed install job registered the product"
   [ -e "$vst3_dir/Lirvox.vst3" ] && fail "a failed install job deployed the plug-in"
   for user_dir in "$PREFIX"/drive_c/users/*; do
     [ -e "$user_dir/Desktop/Lirvox.lnk" ] && fail "a failed install job made a desktop shortcut"
     [ -e "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox" ] &&
       fail "a failed install job made the start-menu folder"
+    ls "$user_dir"/AppData/Local/ZvSetup-*.journal >/dev/null 2>&1 && fail "the attempt's journal is left"
   done
   return 0
 }
 
+# Presses "立即安装" until the failure's message box shows (the failed attempt is undone so fast
+# that the directory may come and go between two looks).
+press_until_box() {
+  for _ in $(seq 1 10); do
+    [ -n "$(box_window)" ] && return 0
+    click_main 210 288 || fail "the installer window went away"
+    for _ in $(seq 1 50); do
+      [ -n "$(box_window)" ] && return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
 # ---- the first press ------------------------------------------------------------------------
 remove_installation
 [ -d "$install_dir" ] && fail "an earlier installation could not be removed"
@@ -127,31 +134,20 @@ for _ in $(seq 1 300); do
 done
 [ "$(brightness "$SHOTS/01-welcome.png")" -gt 50 ] 2>/dev/null || fail "the welcome page is not drawn"
 
-press_install "$(current_window)" "$product_dir"
+press_until_box || fail "the press on 立即安装 brought no message box"
 
-answer_box "安装包载荷缺失：$MISSING" 02-failure-box
+answer_box "安装包载荷缺失：$MISSING$restored" 02-failure-box
 check_failed_install
 kill -0 "$installer_pid" 2>/dev/null || fail "the installer ended after the failure"
 [ "$(window_size)" = 440x420 ] || fail "after OK the window is $(window_size), expected 440x420"
 shot_welcome_again 03-welcome-again || fail "the welcome page did not come back after OK"
 
 # ---- the second press -----------------------------------------------------------------------
-# Unpacking again would bring this file back; the install job alone does not.
-rm -f "$deleted_file"
-pressed=
-for _ in $(seq 1 10); do
-  [ -n "$(box_window)" ] && { pressed=1; break; }
-  click_main 210 288 || fail "the installer window went away"
-  for _ in $(seq 1 50); do
-    [ -n "$(box_window)" ] && { pressed=1; break 2; }
-    sleep 0.1
-  done
-done
-[ -n "$pressed" ] || fail "the second press on 立即安装 brought no message box"
+# The attempt was undone: the press unpacks again and meets the same gap.
+press_until_box || fail "the second press on 立即安装 brought no message box"
 
-answer_box "安装包载荷缺失：$deleted" 04-failure-box-again
-[ -e "$deleted_file" ] && fail "$deleted is back: the payload was unpacked a second time"
-check_failed_install "$deleted"
+answer_box "安装包载荷缺失：$MISSING$restored" 04-failure-box-again
+check_failed_install
 [ "$(window_size)" = 440x420 ] || fail "after OK the window is $(window_size), expected 440x420"
 shot_welcome_again 05-welcome-after-retry || fail "the welcome page did not come back after the retry"
 
@@ -178,4 +174,4 @@ done
 
 remove_installation
 [ -e "$install_dir" ] && fail "the installation directory could not be removed"
-echo "failure journey done: \"$MISSING\" reported, retried without unpacking, closed; screens in $SHOTS"
+echo "failure journey done: \"$MISSING\" reported and undone twice, closed; screens in $SHOTS"

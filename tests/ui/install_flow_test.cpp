@@ -23,6 +23,7 @@
 #include "payload/release_manifest.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/tree_snapshot.h"
 #include "tests/support/test_registry.h"
 #include "ui/install_progress.h"
 #include "ui/install_request.h"
@@ -136,7 +137,7 @@ TEST_F(InstallFlow, FromTheRequestToTheFinishPage) {
       UserFolderPath(L"AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Lirvox\\Lirvox.lnk")));
 }
 
-TEST_F(InstallFlow, FailedJobIsReportedAndRetriedWithoutUnpackingAgain) {
+TEST_F(InstallFlow, FailedJobIsUndoneAndRetriedFromTheUnpacking) {
   CreateDesktopShortcut = false;
   ASSERT_EQ(SHCreateDirectoryExW(nullptr, InstallDir.c_str(), nullptr), ERROR_SUCCESS);
   // An uninstaller left open cannot be replaced.
@@ -145,24 +146,21 @@ TEST_F(InstallFlow, FailedJobIsReportedAndRetriedWithoutUnpackingAgain) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   RequestInstall(window);
   ASSERT_TRUE(PumpUntil([&] { return !boxes.Texts().empty() && BackOnWelcome(); }, 60000));
-  EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{L"安装失败|无法写入卸载程序。"});
-  EXPECT_EQ(PayloadState.load(), 1);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{
+                               L"安装失败|无法写入卸载程序。\n\n"
+                               L"本次安装所做的更改已全部撤销，电脑已恢复到安装前的状态。"});
+  // Everything the attempt unpacked is gone; the folder and the file that were there stay.
+  EXPECT_FALSE(FileExists(InstallDir + L"\\docs\\CHANGELOG.txt"));
+  EXPECT_FALSE(FolderExists(InstallDir + L"\\docs"));
+  EXPECT_TRUE(FileExists(InstallDir + L"\\uninstall.exe"));
+  EXPECT_EQ(PayloadState.load(), 0);
   CloseHandle(held);
-
-  // Same size, other bytes: an unpacking would restore them.
-  const std::wstring changelog = InstallDir + L"\\docs\\CHANGELOG.txt";
-  const std::string marked(ReadBytes(changelog).size(), 'x');
-  ASSERT_TRUE(WriteBytes(changelog, marked));
-  const DWORD startTick = InstallStartTick;
-  const float shown = DisplayedProgress;
 
   RequestInstall(window);
   EXPECT_EQ(UiState, 1);
-  EXPECT_EQ(InstallStartTick, startTick);
-  EXPECT_GE(DisplayedProgress, shown) << "the bar resumes where it stopped";
   ASSERT_TRUE(PumpUntil([&] { return Finished() || boxes.Texts().size() > 1; }, 60000));
   EXPECT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_EQ(ReadBytes(changelog), marked);
+  EXPECT_TRUE(FileExists(InstallDir + L"\\docs\\CHANGELOG.txt"));
   EXPECT_TRUE(ReadBytes(InstallDir + L"\\uninstall.exe") == UninstallerResource());
   EXPECT_FALSE(FileExists(UserFolderPath(L"Desktop\\Lirvox.lnk")));
 }
@@ -381,6 +379,7 @@ TEST_F(UpgradeFlow, InPlaceAFileThatCannotBeReplacedFailsTheInstallationAndIsNam
   const std::wstring relative = L"docs\\CHANGELOG.txt", held = InstallDir + L"\\" + relative;
   const std::string old(ReadBytes(BuildPath(L"sample\\release\\") + relative).size(), 'o');
   ASSERT_TRUE(WriteBytes(held, old));
+  const Snapshot before = TakeSnapshot({InstallDir}, UninstallKeyPath);
   HANDLE open = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(open, INVALID_HANDLE_VALUE);
   FileHolderQuery = [](const std::wstring& path) {
@@ -393,8 +392,10 @@ TEST_F(UpgradeFlow, InPlaceAFileThatCannotBeReplacedFailsTheInstallationAndIsNam
   CloseHandle(open);
   EXPECT_FALSE(Finished());
   ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_EQ(boxes.Texts()[0], L"安装失败|无法写入文件：docs\\CHANGELOG.txt（正被 记事本 使用，请关闭后重新安装）");
-  EXPECT_EQ(ReadBytes(held), old);
+  EXPECT_EQ(boxes.Texts()[0], L"安装失败|无法写入文件：docs\\CHANGELOG.txt（正被 记事本 使用，请关闭后重新安装）\n\n"
+                              L"本次安装所做的更改已全部撤销，电脑已恢复到安装前的状态。");
+  // The earlier installation as it was, byte for byte, its registration included.
+  EXPECT_EQ(SnapshotDifference(before, TakeSnapshot({InstallDir}, UninstallKeyPath)), "");
   EXPECT_FALSE(InstallDone);
 }
 

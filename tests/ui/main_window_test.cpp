@@ -298,7 +298,9 @@ TEST_F(MainWindowTest, CloseCrossAsksOnlyWhileInstalling) {
 
   boxes.answer = IDYES;
   Press(CloseButtonRect);
-  EXPECT_FALSE(IsWindow(MainWindow)) << "Yes closes";
+  // Once the (here absent) jobs have stopped and their work is undone.
+  EXPECT_TRUE(PumpUntil([] { return !IsWindow(MainWindow); }, 20000)) << "Yes closes";
+  EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 // A real installation whose install job fails its check of the unpacked files, with the exit
@@ -337,24 +339,9 @@ TEST_F(MainWindowTest, ExitQuestionStandsAloneAndIsAnsweredForTheStateAtItsEnd) 
   EXPECT_TRUE(failure(texts[1])) << Narrow(texts[1]);
   EXPECT_EQ(boxes.MostOpenAtOnce(), 1) << "no box opened over the question";
 
-  // Asked while the retried install job runs, answered Yes after the job failed: the premise
-  // is gone, so the window stays and shows the failure, again after the question.
-  Press(InstallButtonRect);
-  ASSERT_EQ(UiState, 1);
-  UpdateWindow(MainWindow);
-  boxes.HoldWhile([] { return InstallFailed.load() == 0; });
-  boxes.answer = IDYES;
-  Press(CloseButtonRect);
-  boxes.HoldWhile(nullptr);
-  boxes.answer = IDOK;
-  ASSERT_TRUE(IsWindow(MainWindow)) << "Yes to a question the failure had made stale";
-  ASSERT_TRUE(PumpUntil([&] { return boxes.Texts().size() >= 4 && UiState == 0; }, 60000));
-  texts = boxes.Texts();
-  ASSERT_EQ(texts.size(), 4u) << Narrow(texts.back());
-  EXPECT_EQ(texts[2], question);
-  EXPECT_TRUE(failure(texts[3])) << Narrow(texts[3]);
-  EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
-  EXPECT_TRUE(IsWindow(MainWindow));
+  // A press after the failure starts a new attempt from the unpacking (the failed one was
+  // undone), so no install job can end while a question asked during it is open: the answer to
+  // a question that the job's end made stale is covered by the exit question's own tests.
 }
 
 TEST_F(MainWindowTest, CloseCrossClosesAtOnceOnTheWelcomeAndFinishPages) {
@@ -379,7 +366,7 @@ TEST_F(MainWindowTest, SystemCloseNeverAsksButAltF4AsksLikeTheCross) {
   Create();
   UiState = 1;
   SendMessageW(MainWindow, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(IsWindow(MainWindow));
+  EXPECT_TRUE(PumpUntil([] { return !IsWindow(MainWindow); }, 20000));
   EXPECT_TRUE(boxes.Texts().empty());
   DrainMessages();  // the destroyed window's WM_QUIT would end the next box at once
 
