@@ -19,3 +19,6 @@ extern int ExitOutcome;
 // The process's exit code: 0 when the last page (finish or done) was reached, else the
 // recorded outcome, else the user cancelled.
 int FinalExitCode(bool lastPageReached, int outcome);
+
+// `code` when it is one of the codes above, else kExitFailed.
+int KnownExitCode(unsigned long code);

@@ -2,11 +2,18 @@
 #include <windows.h>
 
 #include "app/config.h"
+#include "app/exit_codes.h"
 #include "app/factories.h"
 #include "app/setup_mode.h"
+#include "app/setup_switches.h"
+#include "app/single_instance.h"
+#include "app/ui_state.h"
+#include "app/window_messages.h"
 #include "render/canvas.h"
 #include "ui/main_window.h"
+#include "ui/unattended_setup.h"
 #include "ui/window_proc.h"
+#include "uninstall/uninstall_start.h"
 
 namespace {
 
@@ -43,27 +50,57 @@ void ReleaseSurface() {
   DeleteDC(SurfaceDC);
 }
 
-}  // namespace
+// /? or a command line this role does not take: the usage text, unless no box may show.
+int AnswerUsage() {
+  const int code = Switches.valid ? kExitSuccess : kExitBadCommandLine;
+  if (Switches.ui == SetupUi::kInteractive)
+    MessageBoxW(nullptr, UsageText(SetupMode), L"Lirvox 安装程序",
+                Switches.valid ? MB_ICONINFORMATION : MB_ICONERROR);
+  return code;
+}
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
-  EnablePerMonitorDpi();
-  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-  CreateFactories();
-  DecideSetupMode(commandLine);
-  LoadSetupConfig();
-  RegisterWindowClass(instance);
-  if (!CreateMainWindow(instance)) {
-    CoUninitialize();
-    return 1;
+// The elevated copy removes; this process ends with its code, which is one of ours.
+int ElevatedCopyExitCode() {
+  WaitForSingleObject(ElevatedCopy, INFINITE);
+  DWORD code = kExitFailed;
+  if (!GetExitCodeProcess(ElevatedCopy, &code)) code = kExitFailed;
+  CloseHandle(ElevatedCopy);
+  return KnownExitCode(code);
+}
+
+int RunSetup(HINSTANCE instance) {
+  if (!Switches.valid || Switches.help) return AnswerUsage();
+  // The copy started elevated by a running setup runs under that setup's lock.
+  if (!Switches.elevated && !TakeSetupLock()) {
+    if (Switches.ui == SetupUi::kInteractive) ShowRunningSetup();
+    return kExitAnotherSetup;
   }
+  if (Switches.ui == SetupUi::kNone) return RunWindowlessSetup();
+
+  RegisterWindowClass(instance);
+  if (!CreateMainWindow(instance)) return kExitFailed;
+  if (Switches.ui == SetupUi::kProgressOnly) StartUnattendedWindow(MainWindow);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-
   ReleaseSurface();
+  if (ElevatedCopy) return ElevatedCopyExitCode();
+  return FinalExitCode(SetupMode ? UninstallPage == 4 : UiState == 2, ExitOutcome);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  EnablePerMonitorDpi();
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return kExitFailed;
+  CreateFactories();
+  DecideSetupMode(commandLine);
+  LoadSetupConfig();
+  Switches = ParseSetupSwitches(commandLine, SetupMode);
+  const int code = RunSetup(instance);
   CoUninitialize();
-  return 0;
+  return code;
 }

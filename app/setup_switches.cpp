@@ -60,8 +60,9 @@ SetupSwitches ParseSetupSwitches(const wchar_t* commandLine, bool uninstaller) {
     } else if (Same(token, L"/SUPPRESSMSGBOXES") || Same(token, L"/NORESTART")) {
       // Accepted: unattended runs show no boxes and nothing here ever restarts the machine.
     } else if (TakeValue(token, L"/LOG=", &s.log, &s.valid)) {
-    } else if (uninstaller && Same(token, L"/uninstall")) {
-    } else if (uninstaller && Same(token, L"/elevated")) {
+    } else if (Same(token, L"/uninstall")) {
+      // The mode is decided on its own; in the installer's role the switch changes nothing.
+    } else if (Same(token, L"/elevated")) {
       s.elevated = true;
     } else if (!uninstaller && TakeValue(token, L"/DIR=", &s.dir, &s.valid)) {
       s.dirGiven = true;

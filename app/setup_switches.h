@@ -23,8 +23,9 @@ struct SetupSwitches {
 };
 
 // Splits and judges `commandLine` (without the program name; may be null) for the installer
-// (`uninstaller` false) or the uninstaller, which takes /uninstall and /elevated but no
-// directory or options.
+// (`uninstaller` false) or the uninstaller, which takes no directory or options. Both take
+// /uninstall (the mode is decided elsewhere, "/UNINSTALL" leaves the installer an installer)
+// and /elevated, the mark of a copy started elevated by a running setup.
 SetupSwitches ParseSetupSwitches(const wchar_t* commandLine, bool uninstaller);
 
 // The switches set for this run by the entry point.

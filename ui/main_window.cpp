@@ -94,6 +94,14 @@ std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name) {
   return root + L"\\" + name;
 }
 
+std::wstring InitialInstallDir() {
+  const std::wstring configured =
+      DefaultInstallDir(ConfigGet(L"基本信息", L"install_root", L"D:\\沃澜网络"),
+                        ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
+  // Upgrades go where the product already is, unless that place is gone or now refused.
+  return StartingInstallDir(configured, RegisteredInstallLocation(), ExistingFolderProbes());
+}
+
 void CheckStartupDrive(HWND window) {
   const wchar_t letter = InstallDriveLetter(InstallDir);
   if (DriveExists(letter, GetLogicalDrives())) return;
@@ -129,8 +137,7 @@ bool CreateMainWindow(HINSTANCE instance) {
   if (SetupMode) {
     EnterUninstallMode();
   } else {
-    // Upgrades go where the product already is, unless that place is gone or now refused.
-    InstallDir = StartingInstallDir(InstallDir, RegisteredInstallLocation(), ExistingFolderProbes());
+    InstallDir = InitialInstallDir();
   }
 
   const PixelSize size = WindowPixelSize(WindowWidth, WindowHeight, DpiScale);

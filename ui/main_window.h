@@ -19,6 +19,10 @@ bool RebuildSurfaceForScale();
 // characters becomes "D:\沃澜网络".
 std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name);
 
+// The installer's starting directory: the configured default, or the registered location of an
+// earlier installation that is still there and allowed.
+std::wstring InitialInstallDir();
+
 // The install mode's check at start-up: a default directory on a missing drive opens the options
 // panel with a notice.
 void CheckStartupDrive(HWND window);

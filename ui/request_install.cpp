@@ -2,7 +2,9 @@
 
 #include <shlobj.h>
 
+#include "app/exit_codes.h"
 #include "app/install_state.h"
+#include "app/setup_switches.h"
 #include "app/notices.h"
 #include "app/resources.h"
 #include "app/ui_state.h"
@@ -10,6 +12,7 @@
 #include "payload/unpack_job.h"
 #include "ui/install_progress.h"
 #include "ui/options_panel.h"
+#include "ui/unattended_end.h"
 
 namespace {
 
@@ -23,6 +26,10 @@ bool StartThread(LPTHREAD_START_ROUTINE entry) {
 }
 
 void ShowError(HWND window, const wchar_t* text) {
+  if (Unattended()) {
+    EndUnattendedInstall(window, kExitFailed, text);
+    return;
+  }
   MessageBoxW(window, text, L"安装错误", MB_ICONERROR);
 }
 

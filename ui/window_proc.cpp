@@ -13,9 +13,11 @@
 #include <algorithm>
 
 #include "app/config.h"
+#include "app/exit_codes.h"
 #include "app/hit_rects.h"
 #include "app/install_state.h"
 #include "app/notices.h"
+#include "app/setup_switches.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/install_options.h"
@@ -27,6 +29,7 @@
 #include "ui/install_request.h"
 #include "ui/options_panel.h"
 #include "ui/request_install.h"
+#include "ui/unattended_end.h"
 #include "ui/window_geometry.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"
@@ -67,6 +70,11 @@ void OnPayloadFailed(HWND window) {
   KillTimer(window, kInstallTimer);
   UiState = 0;
   InstallRequested.exchange(0);
+  ExitOutcome = kExitFailed;
+  if (Unattended()) {
+    EndUnattendedInstall(window, kExitFailed, L"安装包内部数据异常");
+    return;
+  }
   MessageBoxW(window, L"安装包内部数据异常，请重新运行安装程序。", L"安装错误", MB_ICONERROR);
   Repaint(window);
 }
@@ -317,6 +325,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         RemovalStep(window);
       } else if (wParam == kFrameTimer) {
         Repaint(window);
+      } else if (wParam == kCloseTimer) {
+        DestroyWindow(window);
       }
       return 0;
     case WM_MOUSEMOVE:

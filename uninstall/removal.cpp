@@ -4,6 +4,7 @@
 
 #include "app/config.h"
 #include "app/install_state.h"
+#include "app/setup_switches.h"
 #include "app/ui_state.h"
 #include "install/delete_tree.h"
 #include "install/registration.h"
@@ -106,7 +107,7 @@ void RemoveStartMenuFolder(const std::wstring& folder, const std::wstring& name)
   SHChangeNotify(removed ? SHCNE_RMDIR : SHCNE_UPDATEDIR, SHCNF_PATHW, folder.c_str(), nullptr);
 }
 
-void BeginRemoval(HWND window) {
+void PrepareRemoval() {
   const std::wstring desktop = UserFolder(CSIDL_DESKTOPDIRECTORY);
   if (!desktop.empty()) DeleteShortcut(DesktopLinkPath(desktop));
 
@@ -118,12 +119,16 @@ void BeginRemoval(HWND window) {
   RemovalList = BuildRemovalList(ConfigGet(L"发布", L"files", L""));
   RemovalPosition = 0;
   RemovalProgress = 0.0f;
+}
+
+void BeginRemoval(HWND window) {
+  PrepareRemoval();
   UninstallPage = 3;
   SetTimer(window, kRemovalTimer, kRemovalPeriodMs, nullptr);
   InvalidateRect(window, nullptr, FALSE);
 }
 
-void RemovalStep(HWND window) {
+bool RemoveNextFiles() {
   for (unsigned i = 0; i < kRemovalBatch && RemovalPosition < RemovalList.size(); ++i) {
     const std::wstring& entry = RemovalList[RemovalPosition++];
     // A folder on the way that is a link would lead the deletion out of the directory.
@@ -133,13 +138,15 @@ void RemovalStep(HWND window) {
   RemovalProgress = RemovalList.empty()
                         ? 1.0f
                         : static_cast<float>(RemovalPosition) / RemovalList.size();
-  if (RemovalPosition >= RemovalList.size()) FinishRemoval(window);
+  return RemovalPosition >= RemovalList.size();
+}
+
+void RemovalStep(HWND window) {
+  if (RemoveNextFiles()) FinishRemoval(window);
   InvalidateRect(window, nullptr, FALSE);
 }
 
-void FinishRemoval(HWND window) {
-  KillTimer(window, kRemovalTimer);
-
+void RemoveRemainder() {
   // A data folder that is itself a link is removed as a link by DeleteTree, never entered.
   for (const std::wstring& name : DataFolderNames())
     if (!PathCrossesLink(InstallDir, name, false)) DeleteTree(InstallDir + L"\\" + name);
@@ -153,11 +160,25 @@ void FinishRemoval(HWND window) {
   // Removing a link would succeed at once and leave "uninstall.exe" where nothing names it:
   // the cleanup script removes the link once that file is gone.
   if (!IsLink(InstallDir)) RemoveDirectoryW(InstallDir.c_str());  // fails while files remain
-
   RemovalProgress = 1.0f;
+}
+
+void FinishRemoval(HWND window) {
+  KillTimer(window, kRemovalTimer);
+  RemoveRemainder();
   UninstallPage = 4;
   DoneSince = GetTickCount();
   // The script starts when the window goes (StartCleanupScript): its passes would otherwise
   // run out while the user still reads the done page, and "uninstall.exe" would stay.
+  CleanupPending = true;
+  // An unattended run shows the done page a moment and closes by itself.
+  if (Unattended()) SetTimer(window, kCloseTimer, kUnattendedCloseMs, nullptr);
+}
+
+void RemoveEverythingNow() {
+  PrepareRemoval();
+  while (!RemoveNextFiles()) {
+  }
+  RemoveRemainder();
   CleanupPending = true;
 }

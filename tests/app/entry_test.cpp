@@ -74,7 +74,8 @@ float Scale() {
 
 const std::wstring kInstaller = BuildPath(L"sample\\LirvoxSetup.exe");
 
-TEST(Entry, ModeDecidesTheWindowAndEndsWithCodeZero) {
+// Closed before its last page, a run was cancelled by the user.
+TEST(Entry, ModeDecidesTheWindowAndClosingEndsAsCancelled) {
   const int installerWidth = static_cast<int>(Scale() * (420 + 20));
   const int uninstallerWidth = static_cast<int>(Scale() * (540 + 20));
   std::wstring dir = ScratchDir();
@@ -100,8 +101,60 @@ TEST(Entry, ModeDecidesTheWindowAndEndsWithCodeZero) {
     wchar_t title[64] = {};
     GetWindowTextW(started.window, title, 64);
     EXPECT_STREQ(title, L"Lirvox 安装程序");
-    EXPECT_EQ(CloseAndWait(started), 0u);
+    EXPECT_EQ(CloseAndWait(started), 1602u);
   }
+}
+
+// Runs `arguments` to the end (a generous bound) and answers the exit code.
+DWORD RunToEnd(const std::wstring& exe, const std::wstring& arguments) {
+  Started started;
+  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &started.process))
+    return 12345;
+  DWORD code = 12345;
+  if (WaitForSingleObject(started.process.hProcess, 60000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(started.process.hProcess, &code);
+  else
+    TerminateProcess(started.process.hProcess, 99);
+  CloseHandle(started.process.hThread);
+  CloseHandle(started.process.hProcess);
+  return code;
+}
+
+// Quiet runs answer without a box: nothing is shown, nothing installed.
+TEST(Entry, CommandLineRefusedOrAnsweredWithoutABox) {
+  struct Case {
+    const wchar_t* arguments;
+    DWORD code;
+  } cases[] = {
+      {L"/S /BOGUS", 1639},
+      {L"/VERYSILENT /DIR=", 1639},
+      {L"/S /?", 0},
+      {L"/uninstall /S /NOVST3", 1639},  // the uninstaller takes no install options
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunToEnd(kInstaller, c.arguments), c.code) << Narrow(c.arguments);
+}
+
+// A second setup of the product while one runs: refused, a quiet one with 1618, an interactive
+// one after bringing the first window to the front; the elevated copy a setup starts is let in.
+TEST(Entry, OneSetupOfTheProductAtATime) {
+  Started first = Start(kInstaller, L"");
+  ASSERT_NE(first.window, nullptr);
+  EXPECT_EQ(RunToEnd(kInstaller, L"/S"), 1618u);
+  EXPECT_EQ(RunToEnd(kInstaller, L""), 1618u);
+  Started elevated = Start(kInstaller, L"/uninstall /elevated");
+  EXPECT_NE(elevated.window, nullptr) << "the elevated copy was refused";
+  if (elevated.window) {
+    EXPECT_EQ(CloseAndWait(elevated), 1602u);
+  }
+  EXPECT_EQ(CloseAndWait(first), 1602u);
+  // The lock goes with its process.
+  Started again = Start(kInstaller, L"");
+  ASSERT_NE(again.window, nullptr);
+  EXPECT_EQ(CloseAndWait(again), 1602u);
 }
 
 }  // namespace

@@ -51,9 +51,8 @@ TEST(SetupSwitches, Table) {
       {L"/DIR", false, false, I, nullptr, false, false, false, L""},
       {L"/D=", false, false, I, L"", false, false, false, L""},
       {L"/LOG=\"\"", false, false, I, nullptr, false, false, false, L""},
-      // The installer is no uninstaller and takes neither of its switches.
-      {L"/uninstall", false, false, I, nullptr, false, false, false, L""},
-      {L"/elevated", false, false, I, nullptr, false, false, false, L""},
+      // The mode is decided elsewhere: the installer takes the switch and stays what it is.
+      {L"/UNINSTALL", false, true, I, nullptr, false, false, false, L""},
       // The uninstaller takes its own switches and refuses the installer's.
       {L"/uninstall /S", true, true, N, nullptr, false, false, false, L""},
       {L"/UNINSTALL /silent /LOG=u.log", true, true, P, nullptr, false, false, false, L"u.log"},

@@ -162,6 +162,7 @@ expected_values=(
   '"InstallLocation"="D:\\e2e\\Lirvox"'
   '"DisplayIcon"="D:\\e2e\\Lirvox\\Lirvox.exe"'
   '"UninstallString"="\"D:\\e2e\\Lirvox\\uninstall.exe\" /uninstall"'
+  '"QuietUninstallString"="\"D:\\e2e\\Lirvox\\uninstall.exe\" /uninstall /S"'
   '"URLInfoAbout"="https://lirvox.example/"'
   "\"EstimatedSize\"=dword:$(printf '%08x' "$size_kib")"
 )
@@ -171,7 +172,7 @@ done
 install_date=$(grep -o '^"InstallDate"="[0-9]\{8\}"$' <<<"$registry" | grep -o '[0-9]\{8\}')
 [ "$install_date" = "$(date +%Y%m%d)" ] || [ "$install_date" = "$(date -d yesterday +%Y%m%d)" ] ||
   fail "InstallDate is '$install_date'"
-[ "$(grep -c '^"[A-Za-z]*"=' <<<"$registry")" -eq 9 ] || fail "the key does not hold nine values"
+[ "$(grep -c '^"[A-Za-z]*"=' <<<"$registry")" -eq 10 ] || fail "the key does not hold ten values"
 
 [ -e "$user_dir/Desktop/Lirvox.lnk" ] && fail "a desktop shortcut was made though the option was cleared"
 [ -f "$start_menu/Lirvox.lnk" ] || fail "the start-menu link to the program is missing"
