@@ -254,7 +254,10 @@ await_colour 17-done 270 262 'r - g > 80' && hold_still 17-done "$close_button" 
   fail "the done page did not come"
 press_done_close "$window" "$uninstaller_process"
 wait "$uninstaller_pid"
+status=$?
 uninstaller_pid=
+# cmd ends with the code of the batch file's last command, the uninstaller.
+[ "$status" -eq 0 ] || fail "the uninstaller ended with exit code $status"
 
 # ---- what is left ---------------------------------------------------------------------------
 expect_removed "$journey_dir"

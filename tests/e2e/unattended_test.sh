@@ -178,4 +178,5 @@ cp "$INSTALLER" "$target/uninstall.exe"
 run_watched "$quiet"
 [ "$CODE" = 1605 ] || fail "removal without a registration: exit code $CODE, expected 1605"
 echo "ok: nothing to remove (1605)"
+
 echo "unattended: all cases passed"
