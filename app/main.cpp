@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/exit_codes.h"
 #include "app/factories.h"
+#include "app/setup_log.h"
 #include "app/setup_mode.h"
 #include "app/setup_switches.h"
 #include "app/single_instance.h"
@@ -100,7 +101,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   DecideSetupMode(commandLine);
   LoadSetupConfig();
   Switches = ParseSetupSwitches(commandLine, SetupMode);
-  const int code = RunSetup(instance);
+  if (!Switches.log.empty()) {
+    OpenSetupLog(Switches.log);
+    LogRunStart(commandLine);
+  }
+  const int code = LoggedExitCode(RunSetup(instance));
   CoUninitialize();
   return code;
 }

@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/install_state.h"
 #include "app/resources.h"
+#include "app/setup_log.h"
 #include "install/file_holders.h"
 #include "install/install_options.h"
 #include "install/registration.h"
@@ -18,6 +19,13 @@ namespace {
 bool Fail(const std::wstring& message) {
   InstallError = message;
   return false;
+}
+
+// The step's result in the log, passed on.
+bool Logged(const wchar_t* step, bool succeeded) {
+  LogResult(step, succeeded, succeeded ? 0 : GetLastError());
+  if (!succeeded && !InstallError.empty()) LogLine(std::wstring(L"  ") + InstallError);
+  return succeeded;
 }
 
 }  // namespace
@@ -63,19 +71,25 @@ bool WriteUninstaller(const std::wstring& path) {
 }  // namespace
 
 bool RunInstallSteps() {
-  if (!CheckReleaseManifest() || !VerifyReleaseFiles()) return false;
+  if (!Logged(L"release list checked", CheckReleaseManifest()) ||
+      !Logged(L"release files verified", VerifyReleaseFiles()))
+    return false;
 
   const std::wstring uninstaller = InstallDir + L"\\uninstall.exe";
-  if (!WriteUninstaller(uninstaller)) return false;
+  if (!Logged(L"uninstall.exe written", WriteUninstaller(uninstaller))) return false;
   // Without the mark of the web the system does not treat the uninstaller as downloaded; the
   // stream normally does not exist, so the result does not matter.
   DeleteFileW((uninstaller + L":Zone.Identifier").c_str());
 
   RegisterUninstall();  // a missing registration does not fail the installation
+  LogLine(L"registered");
   const std::wstring mainProgram =
       InstallDir + L"\\" + ConfigGet(L"发布", L"main_exe", L"Lirvox.exe");
   if (CreateDesktopShortcut) CreateDesktopShortcutStep(mainProgram);
-  if (InstallVst3) DeployVst3Plugin();
+  if (InstallVst3) {
+    DeployVst3Plugin();
+    LogLine(L"VST3 plug-in deployed");
+  }
   CreateStartMenuStep(mainProgram);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/install_state.h"
+#include "app/setup_log.h"
 #include "app/window_messages.h"
 #include "payload/payload_cipher.h"
 #include "payload/unpack_archive.h"
@@ -58,6 +59,9 @@ DWORD WINAPI PayloadJob(LPVOID) {
   PayloadProgress.exchange(2);
   DWORD size = 0;
   const BYTE* resource = LockPayloadResource(&size);
-  EndPayloadJob(UnpackPayload(resource, size, InstallDir));
+  LogLine(L"unpacking the payload into " + InstallDir);
+  const bool unpacked = UnpackPayload(resource, size, InstallDir);
+  LogResult(L"payload unpacked", unpacked, unpacked ? 0 : GetLastError());
+  EndPayloadJob(unpacked);
   return 0;
 }

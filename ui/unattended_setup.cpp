@@ -4,6 +4,8 @@
 #include "app/exit_codes.h"
 #include "app/hit_rects.h"
 #include "app/install_state.h"
+#include "app/decimal_text.h"
+#include "app/setup_log.h"
 #include "app/setup_mode.h"
 #include "app/setup_switches.h"
 #include "app/ui_state.h"
@@ -16,6 +18,7 @@
 #include "ui/request_install.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/earlier_installation.h"
+#include "uninstall/feedback_request.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_start.h"
 
@@ -32,6 +35,7 @@ int PrepareUnattendedInstall(HWND window) {
   const InstallRefusal refusal =
       CheckInstallRequest(true, InstallDir, SystemInstallProbes(window), &accepted);
   if (!accepted.empty()) InstallDir = accepted;
+  LogLine(L"installation directory: " + InstallDir);
   const std::wstring name = ConfigGet(L"基本信息", L"name", L"Lirvox");
   if (refusal != InstallRefusal::None)
     return EndUnattendedInstall(window, RefusalExitCode(refusal),
@@ -60,24 +64,34 @@ int WindowlessInstall() {
 
 // What refuses a removal before anything is removed; 0 when it may go on.
 int UnattendedRemovalRefusal() {
-  if (RegisteredInstallLocation().empty()) return kExitNothingToRemove;
-  if (MainProgramRunning()) return kExitProductRunning;
+  if (RegisteredInstallLocation().empty()) {
+    LogLine(L"no registration of the product: nothing to remove");
+    return kExitNothingToRemove;
+  }
+  if (MainProgramRunning()) {
+    LogLine(L"the product is running: nothing removed");
+    return kExitProductRunning;
+  }
   return kExitSuccess;
 }
 
 int WindowlessRemoval() {
   if (const int refused = UnattendedRemovalRefusal()) return refused;
   InstallDir = RegisteredInstallLocation();
+  LogLine(L"registered location: " + InstallDir);
   switch (JudgeThisUninstall()) {
     case UninstallVerdict::kUnverified:
+      LogLine(L"not this uninstaller's directory, or a protected folder: nothing removed");
       return kExitNothingToRemove;
     case UninstallVerdict::kNeedsElevation:
+      LogLine(L"administrator rights needed: nothing removed");
       return kExitElevationNeeded;  // a prompt nobody answers would hang the script
     case UninstallVerdict::kRemove:
       break;
   }
   RemoveEverythingNow();
   StartCleanupScript();
+  LogLine(L"cleanup script started");
   return kExitSuccess;
 }
 
@@ -85,6 +99,19 @@ int WindowlessRemoval() {
 
 int RefusalExitCode(InstallRefusal refusal) {
   return refusal == InstallRefusal::ProductRunning ? kExitProductRunning : kExitFailed;
+}
+
+void LogRunStart(const wchar_t* commandLine) {
+  LogLine(ConfigGet(L"基本信息", L"name", L"Lirvox") + L" " +
+          ConfigGet(L"基本信息", L"version", L"1.0.0.0") + (SetupMode ? L" uninstaller" : L" installer"));
+  LogLine(std::wstring(L"command line: ") + (commandLine ? commandLine : L""));
+  LogLine(L"Windows: " + OperatingSystemText());
+  LogLine(ProcessElevated() ? L"elevated: yes" : L"elevated: no");
+}
+
+int LoggedExitCode(int code) {
+  LogLine(L"exit code " + DecimalText(code));
+  return code;
 }
 
 int RunWindowlessSetup() { return SetupMode ? WindowlessRemoval() : WindowlessInstall(); }

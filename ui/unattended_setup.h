@@ -12,6 +12,11 @@
 // The exit code of an installation refused before anything was written.
 int RefusalExitCode(InstallRefusal refusal);
 
+// The log's first lines: product and version, role, command line, Windows, elevation.
+void LogRunStart(const wchar_t* commandLine);
+// The log's last line; returns `code`.
+int LoggedExitCode(int code);
+
 // /S and /VERYSILENT: the whole installation or removal on this thread, without a window;
 // returns the exit code.
 int RunWindowlessSetup();

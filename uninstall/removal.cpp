@@ -4,6 +4,7 @@
 
 #include "app/config.h"
 #include "app/install_state.h"
+#include "app/setup_log.h"
 #include "app/setup_switches.h"
 #include "app/ui_state.h"
 #include "install/delete_tree.h"
@@ -116,7 +117,9 @@ void PrepareRemoval() {
     RemoveStartMenuFolder(StartMenuLinksIn(programs).folder,
                           ConfigGet(L"快捷方式", L"start_menu", L"Lirvox"));
 
+  LogLine(L"shortcuts deleted");
   RemovalList = BuildRemovalList(ConfigGet(L"发布", L"files", L""));
+  LogLine(L"removing the release files from " + InstallDir);
   RemovalPosition = 0;
   RemovalProgress = 0.0f;
 }
@@ -132,8 +135,13 @@ bool RemoveNextFiles() {
   for (unsigned i = 0; i < kRemovalBatch && RemovalPosition < RemovalList.size(); ++i) {
     const std::wstring& entry = RemovalList[RemovalPosition++];
     // A folder on the way that is a link would lead the deletion out of the directory.
-    if (PathCrossesLink(InstallDir, entry, false)) continue;
-    DeleteFileW((InstallDir + L"\\" + entry).c_str());  // missing, read-only or running: stays
+    if (PathCrossesLink(InstallDir, entry, false)) {
+      LogLine(L"skipped " + entry + L": reached through a link");
+      continue;
+    }
+    // Missing, read-only or running: stays.
+    if (!DeleteFileW((InstallDir + L"\\" + entry).c_str()))
+      LogResult(L"not deleted " + entry, false, GetLastError());
   }
   RemovalProgress = RemovalList.empty()
                         ? 1.0f
@@ -156,7 +164,8 @@ void RemoveRemainder() {
     if (!PathCrossesLink(InstallDir, folder, true))
       RemoveDirectoryW((InstallDir + L"\\" + folder).c_str());
 
-  RegDeleteKeyW(HKEY_CURRENT_USER, UninstallKeyPath);  // a key with subkeys stays
+  const LSTATUS key = RegDeleteKeyW(HKEY_CURRENT_USER, UninstallKeyPath);  // with subkeys it stays
+  LogResult(L"registration deleted", key == ERROR_SUCCESS, static_cast<DWORD>(key));
   // Removing a link would succeed at once and leave "uninstall.exe" where nothing names it:
   // the cleanup script removes the link once that file is gone.
   if (!IsLink(InstallDir)) RemoveDirectoryW(InstallDir.c_str());  // fails while files remain

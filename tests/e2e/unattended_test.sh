@@ -4,9 +4,12 @@
 # (the display's window list, watched for the whole run); then the silent removal read back
 # from the registration's QuietUninstallString and run as a script runs it, with a listener on
 # the installer's feedback host that must see nothing.
-# Usage: unattended_test.sh WINE_RUN PREFIX INSTALLER FAILING_INSTALLER RUN_TO_END PORT
+# Both runs of that removal write a log (/LOG), which is read back. KEY_FILE holds the
+# installer's payload key, which no log may hold.
+# Usage: unattended_test.sh WINE_RUN PREFIX INSTALLER FAILING_INSTALLER RUN_TO_END PORT KEY_FILE
 set -u
 WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} FAILING=${4:?} RUN_TO_END=${5:?} PORT=${6:?}
+KEY_FILE=${7:?}
 . "$(cd "$(dirname "$0")/../harness" && pwd)/window_driver.sh"
 
 drive_d="$(dirname "$PREFIX")/wine-drive-d"
@@ -159,9 +162,13 @@ while True:
 listener_pid=$!
 await_true 10 test -f "$work/requests.ready" || fail "the listener did not start"
 
-check_case "installed for the removal" "$installer_w" "/S /DIR=\"$blanks\"" 0 "$blanks" files desktop
+logs="$PREFIX/drive_c/zv 日志"
+rm -rf "$logs"
+mkdir -p "$logs"
+check_case "installed for the removal" "$installer_w" \
+  "/S /DIR=\"$blanks\" /LOG=\"C:\\zv 日志\\安装.log\"" 0 "$blanks" files desktop
 quiet=$(registry_value QuietUninstallString)
-run_watched "$quiet"
+run_watched "$quiet /LOG=\"C:\\zv 日志\\卸载.log\""
 [ "$CODE" = 0 ] || fail "silent removal: exit code $CODE, expected 0"
 [ -z "$NEW_WINDOWS" ] || fail "silent removal: windows appeared:$NEW_WINDOWS"
 target=$(on_d "$blanks")
@@ -171,6 +178,32 @@ registered && fail "the registration is still there"
 [ -e "$start_menu" ] && fail "the start-menu folder is still there"
 [ -e "$work/requests" ] && fail "the silent removal sent a request"
 echo "ok: silent removal from QuietUninstallString"
+
+# The logs: UTF-8 with a byte-order mark, the steps, the exit code; not the payload key, and the
+# profile written as %USERPROFILE% (the shortcuts lie in it).
+profile_w=$(windows_path "$user_dir")
+key=$(head -c 32 "$KEY_FILE")
+check_log() {
+  local file=$1
+  shift
+  [ -f "$file" ] || fail "no log $file"
+  [ "$(head -c 3 "$file" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$file has no byte-order mark"
+  iconv -f UTF-8 -t UTF-8 "$file" >/dev/null 2>&1 || fail "$file is no valid UTF-8"
+  for step in "$@"; do
+    grep -qF -- "$step" "$file" || fail "$file lacks '$step': $(cat "$file")"
+  done
+  grep -qE '^(\xEF\xBB\xBF)?[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]{12} ' "$file" ||
+    fail "$file has no timestamped lines"
+  grep -qF -- "$key" "$file" && fail "$file holds the payload key"
+  grep -qiF -- "$profile_w" "$file" && fail "$file names the profile path $profile_w"
+  echo "ok: log $(basename "$file")"
+}
+check_log "$logs/安装.log" "Lirvox" "installer" "command line: " "Windows: " "elevated: " \
+  "installation directory: $blanks" "payload unpacked: ok" "release files verified: ok" \
+  "uninstall.exe written: ok" "registered" "VST3 plug-in deployed" \
+  'shortcut %USERPROFILE%\Desktop\Lirvox.lnk: ok' "卸载Lirvox.lnk: ok" "exit code 0"
+check_log "$logs/卸载.log" "uninstaller" "registered location: $blanks" "shortcuts deleted" \
+  "registration deleted: ok" "cleanup script started" "exit code 0"
 
 # Nothing left to remove: the same command again.
 mkdir -p "$target"
