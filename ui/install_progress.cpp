@@ -99,9 +99,9 @@ void AdvanceInstallProgress(HWND window) {
     case ProgressStep::Failed:
       KillTimer(window, kInstallTimer);
       UiState = 0;
-      ExitOutcome = kExitFailed;
+      ExitOutcome = InstallFailureExitCode();
       if (Unattended()) {
-        EndUnattendedInstall(window, kExitFailed, InstallError);
+        EndUnattendedInstall(window, ExitOutcome, InstallError);
         return;
       }
       MessageBoxW(window, InstallError.c_str(), L"安装失败", MB_ICONERROR);

@@ -55,9 +55,9 @@ int WindowlessInstall() {
   PayloadPresent = PayloadResourcePresent();
   PayloadJob(nullptr);
   if (PayloadState.load() != 1)
-    return EndUnattendedInstall(nullptr, kExitFailed, L"安装包内部数据异常");
+    return EndUnattendedInstall(nullptr, InstallFailureExitCode(), L"安装包内部数据异常");
   InstallJob(nullptr);
-  if (!InstallDone) return EndUnattendedInstall(nullptr, kExitFailed, InstallError);
+  if (!InstallDone) return EndUnattendedInstall(nullptr, InstallFailureExitCode(), InstallError);
   RemoveEarlierLeftovers(InstallDir, ConfigGet(L"发布", L"files", L""));
   return kExitSuccess;
 }

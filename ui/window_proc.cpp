@@ -70,9 +70,9 @@ void OnPayloadFailed(HWND window) {
   KillTimer(window, kInstallTimer);
   UiState = 0;
   InstallRequested.exchange(0);
-  ExitOutcome = kExitFailed;
+  ExitOutcome = InstallFailureExitCode();
   if (Unattended()) {
-    EndUnattendedInstall(window, kExitFailed, L"安装包内部数据异常");
+    EndUnattendedInstall(window, ExitOutcome, L"安装包内部数据异常");
     return;
   }
   MessageBoxW(window, L"安装包内部数据异常，请重新运行安装程序。", L"安装错误", MB_ICONERROR);
