@@ -47,16 +47,21 @@ Started Start(const std::wstring& exe, const std::wstring& arguments) {
   return started;
 }
 
-DWORD CloseAndWait(Started& started) {
-  PostMessageW(started.window, WM_CLOSE, 0, 0);
+// The exit code once the process has ended, or 12345 when it was still running after `waitMs`.
+DWORD WaitForEnd(Started& started, DWORD waitMs) {
   DWORD code = 12345;
-  if (WaitForSingleObject(started.process.hProcess, 20000) == WAIT_OBJECT_0)
+  if (WaitForSingleObject(started.process.hProcess, waitMs) == WAIT_OBJECT_0)
     GetExitCodeProcess(started.process.hProcess, &code);
   else
     TerminateProcess(started.process.hProcess, 99);
   CloseHandle(started.process.hThread);
   CloseHandle(started.process.hProcess);
   return code;
+}
+
+DWORD CloseAndWait(Started& started) {
+  PostMessageW(started.window, WM_CLOSE, 0, 0);
+  return WaitForEnd(started, 20000);
 }
 
 int OuterWidth(HWND window) {
@@ -114,14 +119,7 @@ DWORD RunToEnd(const std::wstring& exe, const std::wstring& arguments) {
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &started.process))
     return 12345;
-  DWORD code = 12345;
-  if (WaitForSingleObject(started.process.hProcess, 60000) == WAIT_OBJECT_0)
-    GetExitCodeProcess(started.process.hProcess, &code);
-  else
-    TerminateProcess(started.process.hProcess, 99);
-  CloseHandle(started.process.hThread);
-  CloseHandle(started.process.hProcess);
-  return code;
+  return WaitForEnd(started, 60000);
 }
 
 // Quiet runs answer without a box: nothing is shown, nothing installed.
