@@ -1,11 +1,15 @@
 #include "payload/unwritten_files.h"
 
-#include <mutex>
-
 namespace {
 
 // Taken only on the rare failure path and by the check after the unpacking.
-std::mutex Lock;
+SRWLOCK Lock = SRWLOCK_INIT;
+
+struct Hold {
+  Hold() { AcquireSRWLockExclusive(&Lock); }
+  ~Hold() { ReleaseSRWLockExclusive(&Lock); }
+};
+
 bool Noted = false;
 std::wstring FirstPath;
 DWORD FirstError = 0;
@@ -13,7 +17,7 @@ DWORD FirstError = 0;
 }  // namespace
 
 void NoteUnwrittenFile(const std::wstring& path, DWORD error) {
-  std::lock_guard<std::mutex> hold(Lock);
+  Hold hold;
   if (Noted) return;
   Noted = true;
   FirstPath = path;
@@ -21,7 +25,7 @@ void NoteUnwrittenFile(const std::wstring& path, DWORD error) {
 }
 
 bool FirstUnwrittenFile(std::wstring* path, DWORD* error) {
-  std::lock_guard<std::mutex> hold(Lock);
+  Hold hold;
   if (!Noted) return false;
   *path = FirstPath;
   *error = FirstError;
@@ -29,7 +33,7 @@ bool FirstUnwrittenFile(std::wstring* path, DWORD* error) {
 }
 
 void ForgetUnwrittenFiles() {
-  std::lock_guard<std::mutex> hold(Lock);
+  Hold hold;
   Noted = false;
   FirstPath.clear();
   FirstError = 0;
