@@ -12,8 +12,9 @@
 #include "app/window_messages.h"
 #include "render/canvas.h"
 #include "ui/main_window.h"
-#include "ui/unattended_setup.h"
+#include "ui/unattended_install.h"
 #include "ui/window_proc.h"
+#include "uninstall/unattended_removal.h"
 #include "uninstall/uninstall_start.h"
 
 namespace {
@@ -69,6 +70,16 @@ int ElevatedCopyExitCode() {
   return KnownExitCode(code);
 }
 
+int RunWindowless() { return SetupMode ? RunWindowlessRemoval() : RunWindowlessInstall(); }
+
+void StartUnattended(HWND window) {
+  if (SetupMode) {
+    StartUnattendedRemoval(window);
+  } else {
+    StartUnattendedInstall(window);
+  }
+}
+
 int RunSetup(HINSTANCE instance) {
   if (!Switches.valid || Switches.help) return AnswerUsage();
   // The copy started elevated by a running setup runs under that setup's lock.
@@ -76,11 +87,11 @@ int RunSetup(HINSTANCE instance) {
     if (Switches.ui == SetupUi::kInteractive) ShowRunningSetup();
     return kExitAnotherSetup;
   }
-  if (Switches.ui == SetupUi::kNone) return RunWindowlessSetup();
+  if (Switches.ui == SetupUi::kNone) return RunWindowless();
 
   RegisterWindowClass(instance);
   if (!CreateMainWindow(instance)) return kExitFailed;
-  if (Switches.ui == SetupUi::kProgressOnly) StartUnattendedWindow(MainWindow);
+  if (Switches.ui == SetupUi::kProgressOnly) StartUnattended(MainWindow);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

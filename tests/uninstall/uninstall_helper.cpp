@@ -35,8 +35,8 @@
 #include "app/ui_state.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"
+#include "uninstall/unattended_removal.h"
 #include "uninstall/uninstall_start.h"
-#include "ui/unattended_setup.h"
 
 namespace {
 
@@ -224,13 +224,13 @@ int Silent(const std::wstring& registryRoot, const std::wstring& access,
 
   int code = 0;
   if (Switches.ui == SetupUi::kNone) {
-    code = RunWindowlessSetup();
+    code = RunWindowlessRemoval();
     if (Recorded.starts) code = 9;
   } else {
     HWND window = CreateHelperWindow();
     if (!window) return 7;
     UiState = 3;
-    StartUnattendedWindow(window);
+    StartUnattendedRemoval(window);
     // The elevated copy removes; this one started it, closed its window and now waits for it.
     code = Recorded.starts == 1 && !IsWindow(window) && UninstallPage != 4 ? 0 : 4;
     if (IsWindow(window)) DestroyWindow(window);

@@ -1,11 +1,12 @@
-#include "ui/unattended_setup.h"
+#include "ui/unattended_install.h"
+#include "ui/unattended_end.h"
 
 #include <gtest/gtest.h>
 
 #include "app/exit_codes.h"
 #include "payload/unwritten_files.h"
 
-TEST(UnattendedSetup, RefusalsEndWithTheirCodes) {
+TEST(UnattendedInstall, RefusalsEndWithTheirCodes) {
   EXPECT_EQ(RefusalExitCode(InstallRefusal::ProductRunning), kExitProductRunning);
   for (InstallRefusal refusal : {InstallRefusal::MissingDrive, InstallRefusal::PathTooLong,
                                  InstallRefusal::DirectoryNotCreatable,
@@ -13,7 +14,7 @@ TEST(UnattendedSetup, RefusalsEndWithTheirCodes) {
     EXPECT_EQ(RefusalExitCode(refusal), kExitFailed);
 }
 
-TEST(UnattendedSetup, AFileLeftUnwrittenForWantOfSpaceEndsWith112) {
+TEST(UnattendedInstall, AFileLeftUnwrittenForWantOfSpaceEndsWith112) {
   ForgetUnwrittenFiles();
   EXPECT_EQ(InstallFailureExitCode(), kExitFailed);
   NoteUnwrittenFile(L"D:\\Lirvox\\DSP\\model.bin", ERROR_DISK_FULL);
