@@ -1,4 +1,6 @@
 // Entry point: prepares the process, decides the mode, creates the one window and runs its loop.
+// Built twice: as the installer, which has both roles, and with ZV_UNINSTALLER_PROGRAM as
+// uninstall.exe, which only uninstalls and links none of the installer's screens.
 #include <windows.h>
 
 #include "app/config.h"
@@ -8,9 +10,11 @@
 #include "app/setup_mode.h"
 #include "app/setup_switches.h"
 #include "app/single_instance.h"
+#include "app/system_library.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "render/canvas.h"
+#include "ui/installer_screens.h"
 #include "ui/main_window.h"
 #include "ui/unattended_install.h"
 #include "ui/window_proc.h"
@@ -70,14 +74,23 @@ int ElevatedCopyExitCode() {
   return KnownExitCode(code);
 }
 
-int RunWindowless() { return SetupMode ? RunWindowlessRemoval() : RunWindowlessInstall(); }
+// uninstall.exe links neither the installation nor its screens.
+int RunWindowless() {
+#ifdef ZV_UNINSTALLER_PROGRAM
+  return RunWindowlessRemoval();
+#else
+  return SetupMode ? RunWindowlessRemoval() : RunWindowlessInstall();
+#endif
+}
 
 void StartUnattended(HWND window) {
-  if (SetupMode) {
-    StartUnattendedRemoval(window);
-  } else {
+#ifndef ZV_UNINSTALLER_PROGRAM
+  if (!SetupMode) {
     StartUnattendedInstall(window);
+    return;
   }
+#endif
+  StartUnattendedRemoval(window);
 }
 
 int RunSetup(HINSTANCE instance) {
@@ -106,10 +119,17 @@ int RunSetup(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  // Before anything can load a DLL: COM, the factories and the shell load more of them.
+  RestrictDllSearchToSystem();
   EnablePerMonitorDpi();
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return kExitFailed;
   CreateFactories();
+#ifdef ZV_UNINSTALLER_PROGRAM
+  SetupMode = true;  // whatever its file name and arguments
+#else
+  UseInstallerScreens();
   DecideSetupMode(commandLine);
+#endif
   LoadSetupConfig();
   Switches = ParseSetupSwitches(commandLine, SetupMode);
   if (!Switches.log.empty()) {

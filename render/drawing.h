@@ -74,6 +74,9 @@ IDWriteTextLayout* CreateSingleLineLayout(IDWriteTextFormat* format, const std::
 float TextLayoutWidth(IDWriteTextLayout* layout);
 // a applied first, then b.
 D2D1_MATRIX_3X2_F MultiplyTransforms(const D2D1_MATRIX_3X2_F& a, const D2D1_MATRIX_3X2_F& b);
+// A turn by `degrees` clockwise about `centre`, as D2D1::Matrix3x2F::Rotation makes it, without
+// that helper's call into d2d1.dll.
+D2D1_MATRIX_3X2_F RotationAbout(float degrees, D2D1_POINT_2F centre);
 
 // Where DrawImageFit puts a w x h bitmap inside rect.
 D2D1_RECT_F ImageFitRect(float w, float h, D2D1_RECT_F rect);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "app/config.h"
 #include "app/factories.h"
@@ -181,4 +182,11 @@ D2D1_MATRIX_3X2_F MultiplyTransforms(const D2D1_MATRIX_3X2_F& a, const D2D1_MATR
   m._31 = a._31 * b._11 + a._32 * b._21 + b._31;
   m._32 = a._31 * b._12 + a._32 * b._22 + b._32;
   return m;
+}
+
+D2D1_MATRIX_3X2_F RotationAbout(float degrees, D2D1_POINT_2F centre) {
+  const float radians = degrees * 3.14159265f / 180.0f;
+  const float c = std::cos(radians), s = std::sin(radians);
+  return D2D1::Matrix3x2F(c, s, -s, c, centre.x - centre.x * c + centre.y * s,
+                          centre.y - centre.x * s - centre.y * c);
 }

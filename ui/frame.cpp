@@ -10,11 +10,7 @@
 #include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/license_page.h"
-#include "render/welcome_page.h"
-#include "ui/finish_page.h"
-#include "ui/options_panel_draw.h"
-#include "ui/progress_page.h"
+#include "ui/role_screens.h"
 #include "uninstall_ui/uninstall_pages.h"
 
 namespace {
@@ -53,12 +49,10 @@ void PaintBackground() {
 }
 
 void DrawPage() {
-  switch (UiState) {
-    case 0: DrawWelcomePage(); break;
-    case 1: DrawProgressPage(); break;
-    case 2: DrawFinishPage(); break;
-    case 3: DrawUninstallPage(); break;
-    default: break;
+  if (UiState == 3) {
+    DrawUninstallPage();
+  } else if (Installer) {
+    Installer->draw();
   }
 }
 
@@ -94,8 +88,6 @@ HRESULT DrawFrameContent(DWORD tick) {
   PaintBackground();
   DrawBackdrop();
   DrawPage();
-  DrawOptionsPanel();
-  if (LicenseOpen) DrawLicensePage();
   Canvas->PopLayer();
   Canvas->SetTransform(D2D1::IdentityMatrix());
   return EndFrameDraw(Canvas);

@@ -11,6 +11,7 @@
 #include "install/registration.h"
 #include "payload/unpack_job.h"
 #include "ui/main_window.h"
+#include "ui/role_screens.h"
 #include "ui/request_install.h"
 #include "ui/unattended_end.h"
 #include "uninstall/earlier_installation.h"
@@ -43,7 +44,9 @@ int PrepareUnattendedInstall(HWND window) {
 }  // namespace
 
 int RunWindowlessInstall() {
-  InstallDir = InitialInstallDir();
+  InstallDir = DefaultInstallDir(ConfigGet(L"基本信息", L"install_root", L"D:\\沃澜网络"),
+                                 ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
+  if (Installer) Installer->choosePlace();
   if (const int refused = PrepareUnattendedInstall(nullptr)) return refused;
   // Both jobs on this thread: nothing waits for them but the process.
   InstallRequested.exchange(1);

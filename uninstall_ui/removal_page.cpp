@@ -33,7 +33,7 @@ void DrawSpinner(float cx, float cy) {
   D2D1_MATRIX_3X2_F frame;
   Canvas->GetTransform(&frame);
   Canvas->SetTransform(
-      MultiplyTransforms(D2D1::Matrix3x2F::Rotation(turn, D2D1::Point2F(cx, cy)), frame));
+      MultiplyTransforms(RotationAbout(turn, D2D1::Point2F(cx, cy)), frame));
   SharedBrush->SetColor(D2D1::ColorF(1, 1, 1, 1));
   Canvas->DrawGeometry(arc.get(), SharedBrush, 2.5f);
   Canvas->SetTransform(frame);

@@ -9,8 +9,8 @@ import subprocess
 
 from . import PackError
 
-_TOOLCHAIN_KEYS = ("cxx", "windres", "source_dir", "entry_objects", "libraries", "link_options",
-                   "release_link_options", "system_libs", "manifest")
+_TOOLCHAIN_KEYS = ("cxx", "windres", "source_dir", "entry_objects", "uninstaller_entry_objects",
+                   "libraries", "link_options", "release_link_options", "system_libs", "manifest")
 _HOST = re.compile(r"[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?")
 
 RT_MANIFEST = 24
@@ -31,7 +31,8 @@ def load_toolchain(path: str) -> dict:
     missing = [k for k in _TOOLCHAIN_KEYS if k not in toolchain]
     if missing:
         raise PackError(f"toolchain description {path} lacks: {', '.join(missing)}")
-    needed = list(toolchain["entry_objects"]) + list(toolchain["libraries"]) + [toolchain["manifest"]]
+    needed = (list(toolchain["entry_objects"]) + list(toolchain["uninstaller_entry_objects"]) +
+              list(toolchain["libraries"]) + [toolchain["manifest"]])
     absent = [p for p in needed if not os.path.isfile(p)]
     if absent:
         raise PackError("the project is not built yet; missing: " + ", ".join(absent))
@@ -82,10 +83,11 @@ def _tool(command, what, cwd=None):
 
 
 def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, settings_object: str,
-                     output: str, version_script: str = ""):
+                     output: str, version_script: str = "", uninstaller: bool = False):
     """Links the program with `resources` ({(type, id): file in workdir}); type "RCDATA", "ICON"
     or RT_MANIFEST. File names in the .rc are plain ASCII names inside workdir. `version_script`
-    (ASCII resource script text) goes last, so a LANGUAGE statement in it affects only itself."""
+    (ASCII resource script text) goes last, so a LANGUAGE statement in it affects only itself.
+    The uninstaller gets an entry point of its own, which links only what removing needs."""
     lines = []
     for (kind, number), filename in sorted(resources.items(), key=lambda r: (str(r[0][0]), r[0][1])):
         if not re.fullmatch(r"[A-Za-z0-9_.-]+", filename):
@@ -99,7 +101,8 @@ def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, 
            "-o", res_object], f"windres for the {name}", cwd=workdir)
 
     command = [toolchain["cxx"], "-municode", "-mwindows", *toolchain["link_options"],
-               *toolchain["release_link_options"], *toolchain["entry_objects"],
+               *toolchain["release_link_options"],
+               *toolchain["uninstaller_entry_objects" if uninstaller else "entry_objects"],
                settings_object, res_object, *toolchain["libraries"],
                *("-l" + lib for lib in toolchain["system_libs"]), "-o", output]
     _tool(command, f"linking the {name}")
