@@ -105,7 +105,7 @@ TEST(Entry, ModeDecidesTheWindowAndClosingEndsAsCancelled) {
       {renamed, L"", uninstallerWidth},
       {prefixed, L"", installerWidth},
       {uninstallerRenamed, L"", uninstallerWidth},
-      {uninstallerRenamed, L"/install", uninstallerWidth},
+      {uninstallerRenamed, L"/NORESTART", uninstallerWidth},
   };
   for (const Case& c : cases) {
     Started started = Start(c.exe, c.arguments);
@@ -142,6 +142,11 @@ TEST(Entry, CommandLineRefusedOrAnsweredWithoutABox) {
       {L"/uninstall /S /NOVST3", 1639},  // the uninstaller takes no install options
   };
   for (const Case& c : cases) EXPECT_EQ(RunToEnd(kInstaller, c.arguments), c.code) << Narrow(c.arguments);
+  // The embedded uninstaller, whatever its name, refuses what only the installer takes.
+  const std::wstring uninstaller = ScratchDir() + L"\\LirvoxSetup.exe";
+  ASSERT_TRUE(WriteBytes(uninstaller, RcDataOfFile(kInstaller, 6)));
+  EXPECT_EQ(RunToEnd(uninstaller, L"/S /DIR=C:\\x"), 1639u);
+  EXPECT_EQ(RunToEnd(uninstaller, L"/S /install"), 1639u);
 }
 
 // A second setup of the product while one runs: refused, a quiet one with 1618, an interactive
