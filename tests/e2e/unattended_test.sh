@@ -212,4 +212,14 @@ run_watched "$quiet"
 [ "$CODE" = 1605 ] || fail "removal without a registration: exit code $CODE, expected 1605"
 echo "ok: nothing to remove (1605)"
 
+# The removal that shows its progress and closes by itself.
+rm -rf "$target"
+check_case "installed for the progress-only removal" "$installer_w" "/S /DIR=\"$blanks\"" 0 "$blanks" files
+run_watched "\"$blanks\\uninstall.exe\" /uninstall /SILENT"
+[ "$CODE" = 0 ] || fail "progress-only removal: exit code $CODE, expected 0"
+[ -n "$NEW_WINDOWS" ] || fail "progress-only removal: no window appeared"
+await_true 60 eval '! test -e "$target"' || fail "the directory is still there: $(ls -A "$target")"
+registered && fail "progress-only removal: the registration is still there"
+[ -e "$work/requests" ] && fail "the progress-only removal sent a request"
+echo "ok: progress-only removal"
 echo "unattended: all cases passed"
