@@ -13,6 +13,7 @@
 #include "app/system_library.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
+#include "install/plugin_helper.h"
 #include "render/canvas.h"
 #include "ui/installer_screens.h"
 #include "ui/main_window.h"
@@ -123,7 +124,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   RestrictDllSearchToSystem();
   EnablePerMonitorDpi();
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return kExitFailed;
-  CreateFactories();
 #ifdef ZV_UNINSTALLER_PROGRAM
   SetupMode = true;  // whatever its file name and arguments
 #else
@@ -131,6 +131,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   DecideSetupMode(commandLine);
 #endif
   LoadSetupConfig();
+  // The elevated plug-in step shows nothing and does only its copy or removal; it runs under
+  // the lock of the setup that started it.
+  int helperCode = 0;
+  if (RunPluginHelper(&helperCode)) {
+    CoUninitialize();
+    return helperCode;
+  }
+  CreateFactories();
   Switches = ParseSetupSwitches(commandLine, SetupMode);
   if (!Switches.log.empty()) {
     OpenSetupLog(Switches.log);

@@ -8,6 +8,7 @@ embeds the uninstaller, so its overhead shrinks by the same amount.
 """
 
 import os
+import shutil
 import sys
 import tempfile
 
@@ -32,9 +33,8 @@ def main():
                                      ("RCDATA", build.SLIDE1_ID): "slide1.png",
                                      ("RCDATA", build.SLIDE2_ID): "slide2.png",
                                      ("ICON", build.ICON_GROUP_ID): "icon.ico"}.items():
-            signature = build.ICO_SIGNATURE if kind == "ICON" else build.PNG_SIGNATURE
-            resources[(kind, number)] = build.copy_input(os.path.join(pictures, name), work, name,
-                                                         signature, name)
+            shutil.copyfile(os.path.join(pictures, name), os.path.join(work, name))
+            resources[(kind, number)] = name
         with open(os.path.join(work, "config.bin"), "wb") as handle:
             handle.write(text.encode("utf-16-le"))
         with open(toolchain["manifest"], "rb") as source, \

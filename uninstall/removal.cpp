@@ -1,5 +1,7 @@
 #include "uninstall/removal.h"
 
+#include "uninstall/plugin_removal.h"
+
 #include <shlobj.h>
 
 #include "app/config.h"
@@ -154,7 +156,7 @@ void RemovalStep(HWND window) {
   InvalidateRect(window, nullptr, FALSE);
 }
 
-void RemoveRemainder() {
+void RemoveRemainder(HWND window) {
   // A data folder that is itself a link is removed as a link by DeleteTree, never entered.
   for (const std::wstring& name : DataFolderNames())
     if (!PathCrossesLink(InstallDir, name, false)) DeleteTree(InstallDir + L"\\" + name);
@@ -164,6 +166,8 @@ void RemoveRemainder() {
     if (!PathCrossesLink(InstallDir, folder, true))
       RemoveDirectoryW((InstallDir + L"\\" + folder).c_str());
 
+  // Where the plug-in needs the elevated step, its prompt is owned by `window` (none: no owner).
+  RemoveRecordedPlugin(window);
   const LSTATUS key = RegDeleteKeyW(HKEY_CURRENT_USER, UninstallKeyPath);  // with subkeys it stays
   LogResult(L"registration deleted", key == ERROR_SUCCESS, static_cast<DWORD>(key));
   // Removing a link would succeed at once and leave "uninstall.exe" where nothing names it:
@@ -174,7 +178,7 @@ void RemoveRemainder() {
 
 void FinishRemoval(HWND window) {
   KillTimer(window, kRemovalTimer);
-  RemoveRemainder();
+  RemoveRemainder(window);
   UninstallPage = 4;
   DoneSince = GetTickCount();
   // The script starts when the window goes (StartCleanupScript): its passes would otherwise
@@ -188,6 +192,6 @@ void RemoveEverythingNow() {
   PrepareRemoval();
   while (!RemoveNextFiles()) {
   }
-  RemoveRemainder();
+  RemoveRemainder(nullptr);
   CleanupPending = true;
 }

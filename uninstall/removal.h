@@ -42,8 +42,8 @@ void RemoveStartMenuFolder(const std::wstring& folder, const std::wstring& name)
 void PrepareRemoval();
 // Deletes up to kRemovalBatch entries of RemovalList; true once the list is done.
 bool RemoveNextFiles();
-// Data folders, emptied folders, registry key and the directory.
-void RemoveRemainder();
+// Data folders, emptied folders, the recorded plug-in, registry key and the directory.
+void RemoveRemainder(HWND window);
 // The whole removal at once, without a window; the cleanup script is then due.
 void RemoveEverythingNow();
 

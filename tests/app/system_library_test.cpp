@@ -21,8 +21,11 @@ std::wstring ModulePath(HMODULE module) {
   return path;
 }
 
+// The graphics DLLs take the same road (the factories' tests load them). They are left out here:
+// this program never draws, and once, as the first program of a suite run, it stayed up after
+// passing with Wine's Direct2D and 3D stack loaded.
 TEST(SystemLibrary, LoadsFromTheSystemFolder) {
-  for (const wchar_t* name : {L"bcrypt.dll", L"winhttp.dll", L"d2d1.dll", L"dwrite.dll"}) {
+  for (const wchar_t* name : {L"bcrypt.dll", L"winhttp.dll"}) {
     HMODULE module = LoadSystemLibrary(name);
     ASSERT_NE(module, nullptr) << static_cast<int>(GetLastError());
     const std::wstring expected = SystemFolder() + L"\\" + name;
