@@ -9,6 +9,7 @@
 #include "install/install_job.h"
 #include "install/install_options.h"
 #include "install/registration.h"
+#include "install/vst3_plugin.h"
 #include "payload/unpack_job.h"
 #include "ui/main_window.h"
 #include "ui/role_screens.h"
@@ -44,6 +45,7 @@ int PrepareUnattendedInstall(HWND window) {
 }  // namespace
 
 int RunWindowlessInstall() {
+  PluginPromptAllowed = false;  // nobody would answer a consent prompt
   InstallDir = DefaultInstallDir(ConfigGet(L"基本信息", L"install_root", L"D:\\沃澜网络"),
                                  ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
   if (Installer) Installer->choosePlace();

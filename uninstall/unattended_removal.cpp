@@ -8,6 +8,7 @@
 #include "app/setup_mode.h"
 #include "install/registration.h"
 #include "install/running_instance.h"
+#include "install/vst3_plugin.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/feedback_request.h"
 #include "uninstall/removal.h"
@@ -31,6 +32,7 @@ int UnattendedRemovalRefusal() {
 }  // namespace
 
 int RunWindowlessRemoval() {
+  PluginPromptAllowed = false;  // nobody would answer a consent prompt
   if (const int refused = UnattendedRemovalRefusal()) return refused;
   InstallDir = RegisteredInstallLocation();
   LogLine(L"registered location: " + InstallDir);

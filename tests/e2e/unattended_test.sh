@@ -33,7 +33,13 @@ installer_w=$(windows_path "$INSTALLER")
 failing_w=$(windows_path "$FAILING")
 [ -n "$installer_w" ] && [ -n "$failing_w" ] || fail "winepath gave no Windows paths"
 
-visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+# The visible windows of setups (other tests may show windows of their own on the display).
+visible_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    if window_of "$id" LirvoxSetup.exe || window_of "$id" uninstall.exe; then echo "$id"; fi
+  done | sort
+}
 
 # Runs the Windows command line $1 to its end through RUN_TO_END; sets CODE (the whole exit
 # code) and NEW_WINDOWS (visible X windows that were not there before it started).
