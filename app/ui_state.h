@@ -17,6 +17,9 @@ extern float ContentHeight;
 constexpr unsigned kInstallTimer = 1;
 constexpr unsigned kFrameTimer = 3;
 constexpr unsigned kRemovalTimer = 4;
+// Closes an unattended run's window a moment after its last page appeared.
+constexpr unsigned kCloseTimer = 5;
+constexpr unsigned kUnattendedCloseMs = 1500;
 
 // Scroll position of the license page in DIPs and its largest value; the page clamps the
 // position and writes the maximum whenever it draws.

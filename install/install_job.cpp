@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/install_state.h"
 #include "app/resources.h"
+#include "app/setup_log.h"
 #include "app/stop_request.h"
 #include "install/file_holders.h"
 #include "install/install_options.h"
@@ -25,10 +26,6 @@ bool Fail(const std::wstring& message) {
 
 bool Stopped() { return StopRequested() && !Fail(L"安装已取消。"); }
 
-}  // namespace
-
-namespace {
-
 // A file that could not be replaced may still be there with an earlier release's bytes; checked
 // first, since the files moved aside before it are missing now.
 bool NoUnwrittenFiles() {
@@ -40,6 +37,13 @@ bool NoUnwrittenFiles() {
                                     ? unwritten.substr(prefix.size())
                                     : unwritten;
   return Fail(UnwrittenFileText(relative, FileHolderQuery(unwritten), error));
+}
+
+// The step's result in the log, passed on.
+bool Logged(const wchar_t* step, bool succeeded) {
+  LogResult(step, succeeded, succeeded ? 0 : GetLastError());
+  if (!succeeded && !InstallError.empty()) LogLine(std::wstring(L"  ") + InstallError);
+  return succeeded;
 }
 
 }  // namespace
@@ -77,24 +81,29 @@ bool WriteUninstaller(const std::wstring& path) {
 }  // namespace
 
 bool RunInstallSteps() {
-  if (Stopped() || !NoUnwrittenFiles() || !CheckReleaseManifest() || !VerifyReleaseFiles() ||
-      Stopped())
+  if (Stopped() || !Logged(L"files written", NoUnwrittenFiles()) ||
+      !Logged(L"release list checked", CheckReleaseManifest()) ||
+      !Logged(L"release files verified", VerifyReleaseFiles()) || Stopped())
     return false;
 
   const std::wstring uninstaller = InstallDir + L"\\uninstall.exe";
-  if (!WriteUninstaller(uninstaller) || Stopped()) return false;
+  if (!Logged(L"uninstall.exe written", WriteUninstaller(uninstaller)) || Stopped()) return false;
   // Without the mark of the web the system does not treat the uninstaller as downloaded; the
   // stream normally does not exist, so the result does not matter.
   DeleteFileW((uninstaller + L":Zone.Identifier").c_str());
 
   JournalKey(UninstallKeyPath);
   RegisterUninstall();  // a missing registration does not fail the installation
+  LogLine(L"registered");
   const std::wstring mainProgram =
       InstallDir + L"\\" + ConfigGet(L"发布", L"main_exe", L"Lirvox.exe");
   if (Stopped()) return false;
   if (CreateDesktopShortcut) CreateDesktopShortcutStep(mainProgram);
   if (Stopped()) return false;
-  if (InstallVst3) DeployVst3Plugin();
+  if (InstallVst3) {
+    DeployVst3Plugin();
+    LogLine(L"VST3 plug-in deployed");
+  }
   if (Stopped()) return false;
   CreateStartMenuStep(mainProgram);
   return !Stopped();

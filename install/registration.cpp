@@ -46,6 +46,9 @@ std::vector<RegistryValue> UninstallValues(const std::wstring& installDir, uint6
       StringValue(L"URLInfoAbout", ConfigGet(L"基本信息", L"website", L"")),
       StringValue(L"InstallDate", InstallDateText(today)),
       DwordValue(L"EstimatedSize", EstimatedSizeKib(releaseBytes)),
+      // What package managers run to remove the product without a window.
+      StringValue(L"QuietUninstallString",
+                  L"\"" + installDir + L"\\uninstall.exe\" /uninstall /S"),
   };
 }
 

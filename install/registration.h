@@ -26,7 +26,7 @@ std::wstring InstallDateText(const SYSTEMTIME& date);
 // Whole KiB of the release, rounded down; the low 32 bits.
 DWORD EstimatedSizeKib(uint64_t releaseBytes);
 
-// The nine values in the order they are written, from the configuration (ConfigGet) and the
+// The ten values in the order they are written, from the configuration (ConfigGet) and the
 // given directory, release size and date. Strings carry their terminating zero.
 std::vector<RegistryValue> UninstallValues(const std::wstring& installDir, uint64_t releaseBytes,
                                            const SYSTEMTIME& today);

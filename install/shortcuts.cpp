@@ -7,6 +7,7 @@
 
 #include "app/config.h"
 #include "app/install_state.h"
+#include "app/setup_log.h"
 #include "payload/install_journal.h"
 
 namespace {
@@ -32,8 +33,10 @@ StartMenuLinks StartMenuLinksIn(const std::wstring& programsFolder) {
   return {folder, folder + L"\\" + name + L".lnk", folder + L"\\卸载" + name + L".lnk"};
 }
 
-bool CreateShortcut(const std::wstring& linkPath, const std::wstring& target,
-                    const std::wstring& arguments) {
+namespace {
+
+bool WriteShortcut(const std::wstring& linkPath, const std::wstring& target,
+                   const std::wstring& arguments) {
   if (!JournalBeforeWrite(linkPath)) return false;
   IShellLinkW* link = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -58,6 +61,15 @@ bool CreateShortcut(const std::wstring& linkPath, const std::wstring& target,
     return false;
   SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, linkPath.c_str(), nullptr);
   return true;
+}
+
+}  // namespace
+
+bool CreateShortcut(const std::wstring& linkPath, const std::wstring& target,
+                    const std::wstring& arguments) {
+  const bool made = WriteShortcut(linkPath, target, arguments);
+  LogResult(L"shortcut " + linkPath, made, 0);
+  return made;
 }
 
 void CreateDesktopShortcutIn(const std::wstring& desktopFolder, const std::wstring& mainProgram) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/install_state.h"
+#include "app/setup_log.h"
 #include "app/stop_request.h"
 #include "app/window_messages.h"
 #include "payload/journal_undo.h"
@@ -60,7 +61,9 @@ DWORD WINAPI PayloadJob(LPVOID) {
   PayloadProgress.exchange(2);
   DWORD size = 0;
   const BYTE* resource = LockPayloadResource(&size);
+  LogLine(L"unpacking the payload into " + InstallDir);
   const bool unpacked = UnpackPayload(resource, size, InstallDir) && !StopRequested();
+  LogResult(L"payload unpacked", unpacked, unpacked ? 0 : GetLastError());
   // A failed attempt is undone here; a stopped one by the window, once every job has ended.
   if (!unpacked && !StopRequested() && JournalActive())
     InstallError = UndoOutcomeText(UndoCurrentAttempt());

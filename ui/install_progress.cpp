@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "app/config.h"
+#include "app/exit_codes.h"
 #include "app/install_state.h"
+#include "app/setup_switches.h"
 #include "app/ui_state.h"
+#include "ui/unattended_end.h"
 #include "uninstall/earlier_installation.h"
 
 float DisplayedProgress = 0;
@@ -96,6 +99,11 @@ void AdvanceInstallProgress(HWND window) {
     case ProgressStep::Failed:
       KillTimer(window, kInstallTimer);
       UiState = 0;
+      ExitOutcome = InstallFailureExitCode();
+      if (Unattended()) {
+        EndUnattendedInstall(window, ExitOutcome, InstallError);
+        return;
+      }
       MessageBoxW(window, InstallError.c_str(), L"安装失败", MB_ICONERROR);
       InvalidateRect(window, nullptr, FALSE);
       return;
@@ -103,6 +111,8 @@ void AdvanceInstallProgress(HWND window) {
       KillTimer(window, kInstallTimer);
       UiState = 2;
       SetTimer(window, kFrameTimer, 33, nullptr);
+      // No one presses "立即使用" in an unattended run: the finish page shows a moment.
+      if (Unattended()) SetTimer(window, kCloseTimer, kUnattendedCloseMs, nullptr);
       InvalidateRect(window, nullptr, FALSE);
       return;
     case ProgressStep::Running:

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "app/config.h"
+#include "app/exit_codes.h"
 #include "app/hit_rects.h"
 #include "app/install_state.h"
 #include "app/notices.h"
@@ -110,6 +111,7 @@ void PressInstallButton(HWND window) {
     // install job replaces its "uninstall.exe" and its registration.
     if (PayloadState.load() == 0) NoteEarlierInstallation(RegisteredInstallLocation(), InstallDir);
     if (!EarlierInstallationRunning()) {
+      ExitOutcome = 0;  // a retry after a failure: its end decides the exit code
       RequestInstall(window);
       return;
     }

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/config.h"
+#include "app/exit_codes.h"
 #include "app/hit_rects.h"
 #include "app/install_state.h"
+#include "app/setup_switches.h"
 #include "app/stop_request.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
@@ -23,6 +25,7 @@
 #include "ui/install_request.h"
 #include "ui/options_panel.h"
 #include "ui/request_install.h"
+#include "ui/unattended_end.h"
 #include "ui/window_geometry.h"
 
 namespace {
@@ -46,6 +49,11 @@ void OnPayloadFailed(HWND window) {
   KillTimer(window, kInstallTimer);
   UiState = 0;
   InstallRequested.exchange(0);
+  ExitOutcome = InstallFailureExitCode();
+  if (Unattended()) {
+    EndUnattendedInstall(window, ExitOutcome, L"安装包内部数据异常");
+    return;
+  }
   // The payload job leaves what its undo did in InstallError.
   std::wstring text = L"安装包内部数据异常，请重新运行安装程序。";
   if (!InstallError.empty()) text += L"\n\n" + InstallError;

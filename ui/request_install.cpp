@@ -2,7 +2,9 @@
 
 #include <shlobj.h>
 
+#include "app/exit_codes.h"
 #include "app/install_state.h"
+#include "app/setup_switches.h"
 #include "app/notices.h"
 #include "app/resources.h"
 #include "app/ui_state.h"
@@ -11,6 +13,7 @@
 #include "payload/unpack_job.h"
 #include "ui/install_progress.h"
 #include "ui/options_panel.h"
+#include "ui/unattended_end.h"
 #include "uninstall/interrupted_install.h"
 
 namespace {
@@ -25,6 +28,10 @@ bool StartThread(LPTHREAD_START_ROUTINE entry) {
 }
 
 void ShowError(HWND window, const wchar_t* text) {
+  if (Unattended()) {
+    EndUnattendedInstall(window, kExitFailed, text);
+    return;
+  }
   MessageBoxW(window, text, L"安装错误", MB_ICONERROR);
 }
 

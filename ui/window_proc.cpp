@@ -199,6 +199,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         RemovalStep(window);
       } else if (wParam == kFrameTimer) {
         Repaint(window);
+      } else if (wParam == kCloseTimer) {
+        DestroyWindow(window);
       }
       return 0;
     case WM_MOUSEMOVE:

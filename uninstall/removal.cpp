@@ -6,6 +6,8 @@
 
 #include "app/config.h"
 #include "app/install_state.h"
+#include "app/setup_log.h"
+#include "app/setup_switches.h"
 #include "app/ui_state.h"
 #include "install/delete_tree.h"
 #include "install/registration.h"
@@ -108,7 +110,7 @@ void RemoveStartMenuFolder(const std::wstring& folder, const std::wstring& name)
   SHChangeNotify(removed ? SHCNE_RMDIR : SHCNE_UPDATEDIR, SHCNF_PATHW, folder.c_str(), nullptr);
 }
 
-void BeginRemoval(HWND window) {
+void PrepareRemoval() {
   const std::wstring desktop = UserFolder(CSIDL_DESKTOPDIRECTORY);
   if (!desktop.empty()) DeleteShortcut(DesktopLinkPath(desktop));
 
@@ -117,31 +119,44 @@ void BeginRemoval(HWND window) {
     RemoveStartMenuFolder(StartMenuLinksIn(programs).folder,
                           ConfigGet(L"快捷方式", L"start_menu", L"Lirvox"));
 
+  LogLine(L"shortcuts deleted");
   RemovalList = BuildRemovalList(ConfigGet(L"发布", L"files", L""));
+  LogLine(L"removing the release files from " + InstallDir);
   RemovalPosition = 0;
   RemovalProgress = 0.0f;
+}
+
+void BeginRemoval(HWND window) {
+  PrepareRemoval();
   UninstallPage = 3;
   SetTimer(window, kRemovalTimer, kRemovalPeriodMs, nullptr);
   InvalidateRect(window, nullptr, FALSE);
 }
 
-void RemovalStep(HWND window) {
+bool RemoveNextFiles() {
   for (unsigned i = 0; i < kRemovalBatch && RemovalPosition < RemovalList.size(); ++i) {
     const std::wstring& entry = RemovalList[RemovalPosition++];
     // A folder on the way that is a link would lead the deletion out of the directory.
-    if (PathCrossesLink(InstallDir, entry, false)) continue;
-    DeleteFileW((InstallDir + L"\\" + entry).c_str());  // missing, read-only or running: stays
+    if (PathCrossesLink(InstallDir, entry, false)) {
+      LogLine(L"skipped " + entry + L": reached through a link");
+      continue;
+    }
+    // Missing, read-only or running: stays.
+    if (!DeleteFileW((InstallDir + L"\\" + entry).c_str()))
+      LogResult(L"not deleted " + entry, false, GetLastError());
   }
   RemovalProgress = RemovalList.empty()
                         ? 1.0f
                         : static_cast<float>(RemovalPosition) / RemovalList.size();
-  if (RemovalPosition >= RemovalList.size()) FinishRemoval(window);
+  return RemovalPosition >= RemovalList.size();
+}
+
+void RemovalStep(HWND window) {
+  if (RemoveNextFiles()) FinishRemoval(window);
   InvalidateRect(window, nullptr, FALSE);
 }
 
-void FinishRemoval(HWND window) {
-  KillTimer(window, kRemovalTimer);
-
+void RemoveRemainder(HWND window) {
   // A data folder that is itself a link is removed as a link by DeleteTree, never entered.
   for (const std::wstring& name : DataFolderNames())
     if (!PathCrossesLink(InstallDir, name, false)) DeleteTree(InstallDir + L"\\" + name);
@@ -151,16 +166,32 @@ void FinishRemoval(HWND window) {
     if (!PathCrossesLink(InstallDir, folder, true))
       RemoveDirectoryW((InstallDir + L"\\" + folder).c_str());
 
+  // Where the plug-in needs the elevated step, its prompt is owned by `window` (none: no owner).
   RemoveRecordedPlugin(window);
-  RegDeleteKeyW(HKEY_CURRENT_USER, UninstallKeyPath);  // a key with subkeys stays
+  const LSTATUS key = RegDeleteKeyW(HKEY_CURRENT_USER, UninstallKeyPath);  // with subkeys it stays
+  LogResult(L"registration deleted", key == ERROR_SUCCESS, static_cast<DWORD>(key));
   // Removing a link would succeed at once and leave "uninstall.exe" where nothing names it:
   // the cleanup script removes the link once that file is gone.
   if (!IsLink(InstallDir)) RemoveDirectoryW(InstallDir.c_str());  // fails while files remain
-
   RemovalProgress = 1.0f;
+}
+
+void FinishRemoval(HWND window) {
+  KillTimer(window, kRemovalTimer);
+  RemoveRemainder(window);
   UninstallPage = 4;
   DoneSince = GetTickCount();
   // The script starts when the window goes (StartCleanupScript): its passes would otherwise
   // run out while the user still reads the done page, and "uninstall.exe" would stay.
+  CleanupPending = true;
+  // An unattended run shows the done page a moment and closes by itself.
+  if (Unattended()) SetTimer(window, kCloseTimer, kUnattendedCloseMs, nullptr);
+}
+
+void RemoveEverythingNow() {
+  PrepareRemoval();
+  while (!RemoveNextFiles()) {
+  }
+  RemoveRemainder(nullptr);
   CleanupPending = true;
 }

@@ -38,7 +38,16 @@ bool PathCrossesLink(const std::wstring& base, const std::wstring& relative, boo
 // itself when nothing else is left in it.
 void RemoveStartMenuFolder(const std::wstring& folder, const std::wstring& name);
 
-// Deletes the shortcuts, builds RemovalList, shows the progress page and starts the timer.
+// Deletes the shortcuts and builds RemovalList.
+void PrepareRemoval();
+// Deletes up to kRemovalBatch entries of RemovalList; true once the list is done.
+bool RemoveNextFiles();
+// Data folders, emptied folders, the recorded plug-in, registry key and the directory.
+void RemoveRemainder(HWND window);
+// The whole removal at once, without a window; the cleanup script is then due.
+void RemoveEverythingNow();
+
+// PrepareRemoval, then shows the progress page and starts the timer.
 void BeginRemoval(HWND window);
 // One timer tick: up to kRemovalBatch files, then FinishRemoval once the list is done.
 void RemovalStep(HWND window);

@@ -3,8 +3,10 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "app/exit_codes.h"
 #include "app/install_state.h"
 #include "app/notices.h"
+#include "app/setup_switches.h"
 #include "install/install_dir_path.h"
 #include "uninstall/folder_identity.h"
 #include "uninstall/path_compare.h"
@@ -27,7 +29,13 @@ std::wstring ResolveFolder(int csidl) {
   return path;
 }
 
-void Refuse(HWND window, const wchar_t* text) {
+void Refuse(HWND window, const wchar_t* text, int outcome) {
+  ExitOutcome = outcome;
+  // Nobody reads a notice in an unattended run: it ends with its code.
+  if (Unattended()) {
+    DestroyWindow(window);
+    return;
+  }
   ShowUninstallNotice(text, kRefusalNoticeMs);
   InvalidateRect(window, nullptr, FALSE);
 }
@@ -39,16 +47,29 @@ bool RestartElevated(HWND window) {
   if (self.empty()) return false;
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOASYNC;
+  // The process is kept: this one waits for it and ends with its code.
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
   info.hwnd = window;
   info.lpVerb = L"runas";
   info.lpFile = self.c_str();
-  info.lpParameters = L"/uninstall /elevated";
+  const std::wstring parameters = ElevatedParameters(Switches);
+  info.lpParameters = parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
-  return ElevatedStart(&info) != FALSE;
+  if (!ElevatedStart(&info)) return false;
+  ElevatedCopy = info.hProcess;
+  return true;
 }
 
 }  // namespace
+
+HANDLE ElevatedCopy = nullptr;
+
+std::wstring ElevatedParameters(const SetupSwitches& switches) {
+  std::wstring parameters = L"/uninstall /elevated";
+  if (switches.ui == SetupUi::kProgressOnly) parameters += L" /SILENT";
+  if (!switches.log.empty()) parameters += L" \"/LOG=" + switches.log + L"\"";
+  return parameters;
+}
 
 bool (*ElevationQuery)() = ProcessElevated;
 DeleteAccess (*DeleteAccessQuery)(const std::wstring& path) = TryDeleteAccess;
@@ -146,24 +167,27 @@ std::wstring OwnExecutablePath() {
   return std::wstring(path, length);
 }
 
-void StartUninstall(HWND window) {
+UninstallVerdict JudgeThisUninstall() {
   // Every comparison is made on the one spelling of the registered directory; a text that has
   // none (a network or device path) cannot be this uninstaller's directory.
   const std::wstring dir = NormalisedLocation(InstallDir);
-  const UninstallVerdict verdict =
-      JudgeUninstall(dir, !dir.empty() && CheckInstallLocation(InstallDir), ProtectedFolders(),
-                     ElevationQuery(), DeleteAccessQuery(dir + L"\\uninstall.exe"),
-                     OpensAsSameFolder);
-  switch (verdict) {
+  return JudgeUninstall(dir, !dir.empty() && CheckInstallLocation(InstallDir), ProtectedFolders(),
+                        ElevationQuery(), DeleteAccessQuery(dir + L"\\uninstall.exe"),
+                        OpensAsSameFolder);
+}
+
+void StartUninstall(HWND window) {
+  switch (JudgeThisUninstall()) {
     case UninstallVerdict::kUnverified:
-      Refuse(window, kUnverifiedNotice);
+      Refuse(window, kUnverifiedNotice, kExitNothingToRemove);
       return;
     case UninstallVerdict::kNeedsElevation:
       // The elevated copy goes through the pages again and removes; this one removes nothing.
       if (RestartElevated(window)) {
         DestroyWindow(window);
       } else {
-        Refuse(window, kElevationNotice);
+        const int outcome = GetLastError() == ERROR_CANCELLED ? kExitCancelled : kExitFailed;
+        Refuse(window, kElevationNotice, outcome);
       }
       return;
     case UninstallVerdict::kRemove:

@@ -73,6 +73,16 @@ extern BOOL(WINAPI* ElevatedStart)(SHELLEXECUTEINFOW* info);
 // The own executable's full path, or empty when it does not fit 260 characters.
 std::wstring OwnExecutablePath();
 
+struct SetupSwitches;
+// The elevated copy's command line: the uninstaller's switches that it must keep.
+std::wstring ElevatedParameters(const SetupSwitches& switches);
+
+// The elevated copy this process started, or null; it removes, this one waits for its end.
+extern HANDLE ElevatedCopy;
+
+// JudgeUninstall for InstallDir with the facts of the running system.
+UninstallVerdict JudgeThisUninstall();
+
 // On "继续卸载": refuses with a notice, restarts elevated and destroys the window, or begins
 // the removal on `window`.
 void StartUninstall(HWND window);

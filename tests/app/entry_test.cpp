@@ -48,16 +48,21 @@ Started Start(const std::wstring& exe, const std::wstring& arguments) {
   return started;
 }
 
-DWORD CloseAndWait(Started& started) {
-  PostMessageW(started.window, WM_CLOSE, 0, 0);
+// The exit code once the process has ended, or 12345 when it was still running after `waitMs`.
+DWORD WaitForEnd(Started& started, DWORD waitMs) {
   DWORD code = 12345;
-  if (WaitForSingleObject(started.process.hProcess, 20000) == WAIT_OBJECT_0)
+  if (WaitForSingleObject(started.process.hProcess, waitMs) == WAIT_OBJECT_0)
     GetExitCodeProcess(started.process.hProcess, &code);
   else
     TerminateProcess(started.process.hProcess, 99);
   CloseHandle(started.process.hThread);
   CloseHandle(started.process.hProcess);
   return code;
+}
+
+DWORD CloseAndWait(Started& started) {
+  PostMessageW(started.window, WM_CLOSE, 0, 0);
+  return WaitForEnd(started, 20000);
 }
 
 int OuterWidth(HWND window) {
@@ -75,7 +80,8 @@ float Scale() {
 
 const std::wstring kInstaller = BuildPath(L"sample\\LirvoxSetup.exe");
 
-TEST(Entry, ModeDecidesTheWindowAndEndsWithCodeZero) {
+// Closed before its last page, a run was cancelled by the user.
+TEST(Entry, ModeDecidesTheWindowAndClosingEndsAsCancelled) {
   const int installerWidth = static_cast<int>(Scale() * (420 + 20));
   const int uninstallerWidth = static_cast<int>(Scale() * (540 + 20));
   std::wstring dir = ScratchDir();
@@ -99,7 +105,7 @@ TEST(Entry, ModeDecidesTheWindowAndEndsWithCodeZero) {
       {renamed, L"", uninstallerWidth},
       {prefixed, L"", installerWidth},
       {uninstallerRenamed, L"", uninstallerWidth},
-      {uninstallerRenamed, L"/install", uninstallerWidth},
+      {uninstallerRenamed, L"/NORESTART", uninstallerWidth},
   };
   for (const Case& c : cases) {
     Started started = Start(c.exe, c.arguments);
@@ -108,8 +114,58 @@ TEST(Entry, ModeDecidesTheWindowAndEndsWithCodeZero) {
     wchar_t title[64] = {};
     GetWindowTextW(started.window, title, 64);
     EXPECT_STREQ(title, L"Lirvox 安装程序");
-    EXPECT_EQ(CloseAndWait(started), 0u);
+    EXPECT_EQ(CloseAndWait(started), 1602u);
   }
+}
+
+// Runs `arguments` to the end (a generous bound) and answers the exit code.
+DWORD RunToEnd(const std::wstring& exe, const std::wstring& arguments) {
+  Started started;
+  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &started.process))
+    return 12345;
+  return WaitForEnd(started, 60000);
+}
+
+// Quiet runs answer without a box: nothing is shown, nothing installed.
+TEST(Entry, CommandLineRefusedOrAnsweredWithoutABox) {
+  struct Case {
+    const wchar_t* arguments;
+    DWORD code;
+  } cases[] = {
+      {L"/S /BOGUS", 1639},
+      {L"/VERYSILENT /DIR=", 1639},
+      {L"/S /?", 0},
+      {L"/uninstall /S /NOVST3", 1639},  // the uninstaller takes no install options
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunToEnd(kInstaller, c.arguments), c.code) << Narrow(c.arguments);
+  // The embedded uninstaller, whatever its name, refuses what only the installer takes.
+  const std::wstring uninstaller = ScratchDir() + L"\\LirvoxSetup.exe";
+  ASSERT_TRUE(WriteBytes(uninstaller, RcDataOfFile(kInstaller, 6)));
+  EXPECT_EQ(RunToEnd(uninstaller, L"/S /DIR=C:\\x"), 1639u);
+  EXPECT_EQ(RunToEnd(uninstaller, L"/S /install"), 1639u);
+}
+
+// A second setup of the product while one runs: refused, a quiet one with 1618, an interactive
+// one after bringing the first window to the front; the elevated copy a setup starts is let in.
+TEST(Entry, OneSetupOfTheProductAtATime) {
+  Started first = Start(kInstaller, L"");
+  ASSERT_NE(first.window, nullptr);
+  EXPECT_EQ(RunToEnd(kInstaller, L"/S"), 1618u);
+  EXPECT_EQ(RunToEnd(kInstaller, L""), 1618u);
+  Started elevated = Start(kInstaller, L"/uninstall /elevated");
+  EXPECT_NE(elevated.window, nullptr) << "the elevated copy was refused";
+  if (elevated.window) {
+    EXPECT_EQ(CloseAndWait(elevated), 1602u);
+  }
+  EXPECT_EQ(CloseAndWait(first), 1602u);
+  // The lock goes with its process.
+  Started again = Start(kInstaller, L"");
+  ASSERT_NE(again.window, nullptr);
+  EXPECT_EQ(CloseAndWait(again), 1602u);
 }
 
 }  // namespace

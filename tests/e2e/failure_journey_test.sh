@@ -165,7 +165,8 @@ kill -0 "$installer_pid" 2>/dev/null && fail "the installer is still running aft
 wait "$installer_pid"
 status=$?
 installer_pid=
-[ "$status" -eq 0 ] || fail "the installer ended with exit code $status"
+# Closed after a failure: 1603, of which Wine hands the Unix parent the low 8 bits.
+[ "$status" -eq $((1603 & 255)) ] || fail "the installer ended with exit code $status, not 1603"
 for _ in $(seq 1 100); do
   [ -z "$(main_window)" ] && break
   sleep 0.1

@@ -162,6 +162,7 @@ expected_values=(
   '"InstallLocation"="D:\\e2e\\Lirvox"'
   '"DisplayIcon"="D:\\e2e\\Lirvox\\Lirvox.exe"'
   '"UninstallString"="\"D:\\e2e\\Lirvox\\uninstall.exe\" /uninstall"'
+  '"QuietUninstallString"="\"D:\\e2e\\Lirvox\\uninstall.exe\" /uninstall /S"'
   '"URLInfoAbout"="https://lirvox.example/"'
   "\"EstimatedSize\"=dword:$(printf '%08x' "$size_kib")"
 )
@@ -171,7 +172,7 @@ done
 install_date=$(grep -o '^"InstallDate"="[0-9]\{8\}"$' <<<"$registry" | grep -o '[0-9]\{8\}')
 [ "$install_date" = "$(date +%Y%m%d)" ] || [ "$install_date" = "$(date -d yesterday +%Y%m%d)" ] ||
   fail "InstallDate is '$install_date'"
-[ "$(grep -c '^"[A-Za-z]*"=' <<<"$registry")" -eq 9 ] || fail "the key does not hold nine values"
+[ "$(grep -c '^"[A-Za-z]*"=' <<<"$registry")" -eq 10 ] || fail "the key does not hold ten values"
 
 [ -e "$user_dir/Desktop/Lirvox.lnk" ] && fail "a desktop shortcut was made though the option was cleared"
 [ -f "$start_menu/Lirvox.lnk" ] || fail "the start-menu link to the program is missing"
@@ -253,7 +254,10 @@ await_colour 17-done 270 262 'r - g > 80' && hold_still 17-done "$close_button" 
   fail "the done page did not come"
 press_done_close "$window" "$uninstaller_process"
 wait "$uninstaller_pid"
+status=$?
 uninstaller_pid=
+# cmd ends with the code of the batch file's last command, the uninstaller.
+[ "$status" -eq 0 ] || fail "the uninstaller ended with exit code $status"
 
 # ---- what is left ---------------------------------------------------------------------------
 expect_removed "$journey_dir"

@@ -78,7 +78,10 @@ run_beside_planted() {
   window=$(wait_window 300 "Lirvox 安装程序" "$pid") || fail "no window of $program beside the planted DLLs"
   "$WINE_RUN" "$CLOSE_PROGRAM" "$(windows_path "$program")" </dev/null >/dev/null 2>&1 ||
     fail "the window of $program did not close"
-  wait "$pid" || fail "$program ended with code $?"
+  wait "$pid"
+  local status=$?
+  # Closed before its end: cancelled, 1602, of which Wine hands the Unix parent the low 8 bits.
+  [ "$status" -eq $((1602 & 255)) ] || fail "$program ended with code $status"
   started=${started% $pid}  # ended: its number may soon be another process's
 }
 

@@ -46,14 +46,15 @@ SYSTEMTIME Date(WORD year, WORD month, WORD day) {
   return date;
 }
 
-TEST(UninstallValues, NineValuesInOrderWithTypes) {
+TEST(UninstallValues, TenValuesInOrderWithTypes) {
   SetupConfig = kFullConfig;
   const auto values = UninstallValues(L"D:\\Lirvox", 5 << 20, Date(2026, 3, 5));
   const wchar_t* names[] = {L"DisplayName",     L"DisplayVersion", L"Publisher",
                             L"InstallLocation", L"DisplayIcon",    L"UninstallString",
-                            L"URLInfoAbout",    L"InstallDate",    L"EstimatedSize"};
-  ASSERT_EQ(values.size(), 9u);
-  for (size_t i = 0; i < 9; ++i) {
+                            L"URLInfoAbout",    L"InstallDate",    L"EstimatedSize",
+                            L"QuietUninstallString"};
+  ASSERT_EQ(values.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) {
     EXPECT_EQ(values[i].name, names[i]);
     EXPECT_EQ(values[i].type, static_cast<DWORD>(i == 8 ? REG_DWORD : REG_SZ)) << i;
   }
@@ -160,7 +161,7 @@ struct RegistryFixture : testing::Test {
   HKEY redirected = nullptr;
 };
 
-TEST_F(RegistryFixture, WritesTheNineValuesUnderTheProductKey) {
+TEST_F(RegistryFixture, WritesTheTenValuesUnderTheProductKey) {
   SetupConfig = kFullConfig;
   InstallDir = L"C:\\Program Files\\Lirvox 变声器";
   ReleaseManifestTotal = 1048575;
@@ -169,7 +170,7 @@ TEST_F(RegistryFixture, WritesTheNineValuesUnderTheProductKey) {
   RegisterUninstall();
   GetLocalTime(&after);
 
-  EXPECT_EQ(ValueCount(), 9u);
+  EXPECT_EQ(ValueCount(), 10u);
   EXPECT_EQ(Text(Read(L"DisplayName")), L"Lirvox 变声器");
   EXPECT_EQ(Text(Read(L"DisplayVersion")), L"2.3.1.0");
   EXPECT_EQ(Text(Read(L"Publisher")), L"某某公司");
@@ -196,6 +197,8 @@ TEST_F(RegistryFixture, WritesTheNineValuesUnderTheProductKey) {
   EXPECT_STREQ(argv[0], L"C:\\Program Files\\Lirvox 变声器\\uninstall.exe");
   EXPECT_STREQ(argv[1], L"/uninstall");
   LocalFree(argv);
+  EXPECT_EQ(Text(Read(L"QuietUninstallString")),
+            L"\"C:\\Program Files\\Lirvox 变声器\\uninstall.exe\" /uninstall /S");
 }
 
 TEST_F(RegistryFixture, EmptyWebsiteAndPublisherFallbackAsStored) {
@@ -232,7 +235,7 @@ TEST_F(RegistryFixture, EarlierInstallationIsOverwrittenForeignValuesStay) {
   RegisterUninstall();
   EXPECT_EQ(Text(Read(L"DisplayVersion")), L"2.3.1.0");
   EXPECT_EQ(Read(L"NoModify").type, static_cast<DWORD>(REG_DWORD));
-  EXPECT_EQ(ValueCount(), 10u);
+  EXPECT_EQ(ValueCount(), 11u);
 }
 
 }  // namespace

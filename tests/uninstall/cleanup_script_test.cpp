@@ -327,3 +327,50 @@ TEST_F(CleanupRunFixture, WholeRemovalLeavesNothing) {
 }
 
 }  // namespace
+
+// The unattended removal in a process that is not elevated. Where this process may not delete,
+// /S never prompts and ends with 740, nothing removed; /SILENT starts the elevated copy with
+// its own switches kept. Where it may delete, /S removes and the script takes the rest.
+TEST_F(CleanupRunFixture, UnattendedRemovalAndElevation) {
+  struct Case {
+    const wchar_t* access;
+    const wchar_t* switches;
+    int code;
+    bool removed;
+    const wchar_t* parameters;  // given to the consent prompt
+  } cases[] = {
+      {L"denied", L"/uninstall /S", 740, false, L""},
+      {L"denied", L"/uninstall /VERYSILENT", 740, false, L""},
+      // 0: the copy was started and the window closed; the real process then waits for it.
+      {L"denied", L"/uninstall /SILENT /LOG=C:\\x.log", 0, false,
+       L"/uninstall /elevated /SILENT \"/LOG=C:\\x.log\""},
+      {L"allowed", L"/uninstall /S", 0, true, L""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::wstring directory = Install(L"静默 " + std::to_wstring(++n));
+    Put(directory + L"\\Lirvox.exe", "program");
+    const std::wstring root = L"Software\\ZvTest\\unattended" + std::to_wstring(n);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (root + L"\\" + UninstallKeyPath).c_str(), 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"InstallLocation", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(directory.c_str()),
+                   static_cast<DWORD>((directory.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    DWORD id = 0;
+    const int code = Run(directory, L"silent \"" + directory + L"\" " + root + L" " + c.access +
+                                        L" \"" + c.switches + L"\"",
+                         &id);
+    const std::string name = Narrow(c.switches) + " " + Narrow(c.access);
+    EXPECT_EQ(code, c.code) << name;
+    EXPECT_EQ(Widen(ReadBytes(directory + L".parameters")), c.parameters) << name;
+    if (c.removed) {
+      EXPECT_TRUE(WaitFor([&] { return Gone(directory); })) << name;
+    } else {
+      EXPECT_FALSE(Gone(directory + L"\\Lirvox.exe")) << name;
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, root.c_str());
+  }
+}

@@ -14,16 +14,28 @@
 //     given answer to the deletion attempt and a start through the consent prompt that
 //     succeeds (1) or is refused (0); writes what StartUninstall did as UTF-8 lines
 //     "name=value" into the report file and exits 0.
+//   uninstall_helper silent <directory> <registry root> <allowed|denied> <switches>
+//     the unattended removal the switches ask for ("/uninstall /S" or "/uninstall /SILENT"),
+//     with HKCU redirected as for "remove", in a process that counts as not elevated with the
+//     given answer to the deletion attempt; a start through the consent prompt is recorded and
+//     succeeds without starting anything. A windowless run exits with its exit code, or 9 when
+//     it went to the prompt; a run with a window exits 0 when it started the elevated copy and
+//     closed without removing anything, 4 otherwise. The parameters given to the prompt go to
+//     <directory>.parameters.
 #include <windows.h>
 
 #include <string>
 
 #include "app/config.h"
+#include "app/exit_codes.h"
 #include "app/install_state.h"
 #include "app/notices.h"
+#include "app/setup_mode.h"
+#include "app/setup_switches.h"
 #include "app/ui_state.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"
+#include "uninstall/unattended_removal.h"
 #include "uninstall/uninstall_start.h"
 
 namespace {
@@ -139,6 +151,21 @@ const wchar_t* AccessName(DeleteAccess access) {
                                            : L"unknown";
 }
 
+bool WriteUtf8File(const std::wstring& path, const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(size, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return true;
+}
+
 int Elevate(const std::wstring& report, const std::wstring& access, bool startSucceeds) {
   SetupConfig = L"\uFEFF[发布]\r\nfiles=Lirvox.exe\r\n[快捷方式]\r\ndesktop_name=ZvElevateTest\r\n"
                 L"start_menu=ZvElevateTest\r\n";
@@ -174,18 +201,44 @@ int Elevate(const std::wstring& report, const std::wstring& access, bool startSu
   text += L"notice=" + UninstallNotice.text + L"\n";
   text += L"notice ms=" + std::to_wstring(UninstallNotice.expiry - pressed) + L"\n";
   text += L"real access=" + std::wstring(AccessName(real)) + L"\n";
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  HANDLE file = CreateFileW(report.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 8;
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return 0;
+  return WriteUtf8File(report, text) ? 0 : 8;
+}
+
+int Silent(const std::wstring& registryRoot, const std::wstring& access,
+           const std::wstring& switches) {
+  SetupConfig = L"\uFEFF[发布]\r\nfiles=Lirvox.exe\r\n[快捷方式]\r\ndesktop_name=ZvSilentTest\r\n"
+                L"start_menu=ZvSilentTest\r\n";
+  HKEY root = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, registryRoot.c_str(), 0, KEY_ALL_ACCESS, &root) !=
+          ERROR_SUCCESS ||
+      RegOverridePredefKey(HKEY_CURRENT_USER, root) != ERROR_SUCCESS)
+    return 6;
+  AnsweredAccess = access == L"allowed" ? DeleteAccess::kAllowed : DeleteAccess::kDenied;
+  StartAnswer = TRUE;
+  ElevationQuery = [] { return false; };
+  DeleteAccessQuery = [](const std::wstring&) { return AnsweredAccess; };
+  ElevatedStart = RecordStart;
+  SetupMode = true;
+  Switches = ParseSetupSwitches(switches.c_str(), true);
+  const std::wstring dir = InstallDir;
+
+  int code = 0;
+  if (Switches.ui == SetupUi::kNone) {
+    code = RunWindowlessRemoval();
+    if (Recorded.starts) code = 9;
+  } else {
+    HWND window = CreateHelperWindow();
+    if (!window) return 7;
+    UiState = 3;
+    StartUnattendedRemoval(window);
+    // The elevated copy removes; this one started it, closed its window and now waits for it.
+    code = Recorded.starts == 1 && !IsWindow(window) && UninstallPage != 4 ? 0 : 4;
+    if (IsWindow(window)) DestroyWindow(window);
+  }
+  WriteUtf8File(dir + L".parameters", Recorded.parameters);
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  RegCloseKey(root);
+  return code;
 }
 
 }  // namespace
@@ -197,6 +250,7 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"script") return WriteScriptTwice();
   if (mode == L"elevate" && argc == 6) return Elevate(argv[3], argv[4], argv[5][0] == L'1');
   if (mode == L"remove" && argc == 6) return Remove(argv[3], argv[4], argv[5], 0);
+  if (mode == L"silent" && argc == 6) return Silent(argv[3], argv[4], argv[5]);
   if (mode == L"remove" && argc == 8) {
     CleanupScriptPasses = static_cast<unsigned>(_wtoi(argv[6]));
     return Remove(argv[3], argv[4], argv[5], static_cast<DWORD>(_wtoi(argv[7])));
