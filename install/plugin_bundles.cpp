@@ -67,12 +67,37 @@ bool CopyFolderTree(const std::wstring& source, const std::wstring& target) {
   return complete;
 }
 
+namespace {
+
+// Deletes the files below `target` that `source` does not have (an earlier release's stale ones),
+// each set aside first for an undo; links are never entered.
+void RemoveStaleFiles(const std::wstring& source, const std::wstring& target) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((target + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L".." || IsLinkEntry(found.dwFileAttributes)) continue;
+    const std::wstring kept = source + L"\\" + name, path = target + L"\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveStaleFiles(kept, path);
+    } else if (GetFileAttributesW(kept.c_str()) == INVALID_FILE_ATTRIBUTES && JournalBeforeWrite(path)) {
+      DeleteFileW(path.c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
 bool CopyPluginBundles(const std::wstring& source, const std::wstring& target,
                        std::vector<std::wstring>* bundles) {
   const std::vector<std::wstring> names = BundleNames(source);
   if (names.empty()) return false;
-  for (const std::wstring& name : names) RemoveEntry(target + L"\\" + name);
+  // Copied over an earlier copy of the same bundles, whose files are replaced one by one (so an
+  // undo puts each back), and whose stale ones then go.
   if (!CopyFolderTree(source, target)) return false;
+  for (const std::wstring& name : names) RemoveStaleFiles(source + L"\\" + name, target + L"\\" + name);
   if (bundles) *bundles = names;
   return true;
 }

@@ -13,9 +13,9 @@ std::vector<std::wstring> BundleNames(const std::wstring& folder);
 // True when everything was copied.
 bool CopyFolderTree(const std::wstring& source, const std::wstring& target);
 
-// Copies the top-level entries of `source` into `target`, each replacing an earlier copy of the
-// same name (so an earlier release's stale files go, and nothing else of `target`); `bundles`
-// gets the names copied. False when the copy was incomplete or `source` has nothing.
+// Copies the top-level entries of `source` into `target`, over an earlier copy of the same name
+// whose files the new one does not have then go (nothing else of `target`); `bundles` gets the
+// names copied. False when the copy was incomplete or `source` has nothing.
 bool CopyPluginBundles(const std::wstring& source, const std::wstring& target,
                        std::vector<std::wstring>* bundles);
 
