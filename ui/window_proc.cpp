@@ -310,7 +310,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_TIMER:
       if (wParam == kInstallTimer) {
-        if (ExitQuestionOpen()) return 0;
+        if (ExitQuestionOpen()) {
+          HoldInstallProgress();  // the bar waits for the answer
+          return 0;
+        }
         AdvanceInstallProgress(window);
         Repaint(window);
       } else if (wParam == kRemovalTimer) {

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "app/config.h"
 #include "app/install_state.h"
 #include "app/ui_state.h"
@@ -16,6 +18,7 @@ size_t RemovalPosition = 0;
 float RemovalProgress = 0.0f;
 DWORD DoneSince = 0;
 bool CleanupPending = false;
+DWORD RemovalStartTick = 0;
 
 namespace {
 
@@ -65,6 +68,10 @@ std::vector<std::wstring> BuildRemovalList(const std::wstring& files) {
     if (!entry.empty()) AddEntry(list, entry);
   AddEntry(list, L"uninstall.exe");
   return list;
+}
+
+size_t RemovalAllowance(DWORD sinceStart) {
+  return static_cast<size_t>(sinceStart / kRemovalPeriodMs) * kRemovalBatch;
 }
 
 std::vector<std::wstring> DataFolderNames() {
@@ -119,12 +126,16 @@ void BeginRemoval(HWND window) {
   RemovalPosition = 0;
   RemovalProgress = 0.0f;
   UninstallPage = 3;
+  RemovalStartTick = GetTickCount();
   SetTimer(window, kRemovalTimer, kRemovalPeriodMs, nullptr);
   InvalidateRect(window, nullptr, FALSE);
 }
 
 void RemovalStep(HWND window) {
-  for (unsigned i = 0; i < kRemovalBatch && RemovalPosition < RemovalList.size(); ++i) {
+  const DWORD now = GetTickCount();
+  const size_t due = std::min(RemovalAllowance(now - RemovalStartTick), RemovalList.size());
+  for (size_t first = RemovalPosition; RemovalPosition < due; ) {
+    if (RemovalPosition > first && GetTickCount() - now >= kRemovalTickBudgetMs) break;
     const std::wstring& entry = RemovalList[RemovalPosition++];
     // A folder on the way that is a link would lead the deletion out of the directory.
     if (PathCrossesLink(InstallDir, entry, false)) continue;

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,15 @@ TEST(RemovalList, TrimsSkipsAndDeduplicates) {
   }
 }
 
+TEST(RemovalList, AllowanceIsEightPerWhole30Milliseconds) {
+  const struct {
+    DWORD since;
+    size_t allowed;
+  } cases[] = {{0, 0}, {29, 0}, {30, 8}, {59, 8}, {60, 16}, {1000, 264},
+               {DWORD(0x00000020) - DWORD(0xFFFFFFF0), 8}};  // across the tick counter's wrap
+  for (const auto& c : cases) EXPECT_EQ(RemovalAllowance(c.since), c.allowed) << c.since;
+}
+
 TEST(RemovalList, DataFoldersAndEmptiedFolderOrder) {
   EXPECT_EQ(DataFolderNames(), (List{L"DSP", L"luyin", L"zvrvc"}));
   EXPECT_EQ(EmptiedFolderCandidates({L"top.txt", L"a\\b\\c.txt", L"x/y.txt", L"a\\d/e\\f.txt"}),
@@ -66,13 +77,20 @@ std::wstring UserFolder(int csidl) {
   return path;
 }
 
-// Progress after each removal tick, recorded by the test window.
+// Progress after each removal tick, and the deletions the time allowed just before and just
+// after it, recorded by the test window.
 std::vector<float> TickProgress;
+std::vector<std::pair<size_t, size_t>> TickAllowed;
 
 LRESULT CALLBACK RemovalWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_TIMER && wparam == kRemovalTimer) {
+    const auto allowed = [] {
+      return std::min(RemovalAllowance(GetTickCount() - RemovalStartTick), RemovalList.size());
+    };
+    const size_t before = allowed();
     RemovalStep(window);
     TickProgress.push_back(RemovalProgress);
+    TickAllowed.push_back({before, allowed()});
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
@@ -98,6 +116,7 @@ struct RemovalFixture : testing::Test {
                              nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     TickProgress.clear();
+    TickAllowed.clear();
     UninstallPage = 1;
     CleanupPending = false;
   }
@@ -187,21 +206,30 @@ TEST_F(RemovalFixture, RemovesListedFilesDataFoldersEmptiedFoldersKeyAndDirector
   EXPECT_TRUE(Gone(InstallDir));
   EXPECT_FALSE(KeyExists());
   EXPECT_TRUE(FolderExists(scratch + L"\\沃澜 网络"));  // nothing above the directory
-  // Five entries and uninstall.exe: one tick, then the timer is gone.
-  EXPECT_EQ(TickProgress, std::vector<float>{1.0f});
+  // Five entries and uninstall.exe: one batch, then the timer is gone.
+  ASSERT_FALSE(TickProgress.empty());
+  EXPECT_EQ(TickProgress.back(), 1.0f);
+  const size_t ticks = TickProgress.size();
   Sleep(100);
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  EXPECT_EQ(TickProgress.size(), 1u);
+  EXPECT_EQ(TickProgress.size(), ticks);
 }
 
-TEST_F(RemovalFixture, EightFilesPerTick) {
+// Each tick deletes what the time since the start allows (8 per 30 ms), however late it comes.
+TEST_F(RemovalFixture, EightFilesPer30Milliseconds) {
   std::wstring files;
   for (int i = 0; i < 17; ++i) files += L"f" + std::to_wstring(i) + L".txt,";
   Configure(files);
   for (int i = 0; i < 17; ++i) Put(InstallDir + L"\\f" + std::to_wstring(i) + L".txt", "x");
   RunRemoval();
-  EXPECT_EQ(TickProgress, (std::vector<float>{8.0f / 18, 16.0f / 18, 1.0f}));
+  ASSERT_EQ(TickProgress.size(), TickAllowed.size());
+  for (size_t i = 0; i < TickProgress.size(); ++i) {
+    const size_t deleted = static_cast<size_t>(TickProgress[i] * 18 + 0.5f);
+    EXPECT_GE(deleted, TickAllowed[i].first) << "tick " << i;
+    EXPECT_LE(deleted, TickAllowed[i].second) << "tick " << i;
+  }
+  EXPECT_EQ(TickProgress.back(), 1.0f);
   EXPECT_TRUE(Gone(InstallDir));
 }
 
@@ -209,7 +237,7 @@ TEST_F(RemovalFixture, EmptyFilesValueTakesOneTick) {
   Configure(L"");
   RunRemoval();
   EXPECT_EQ(RemovalList, List{L"uninstall.exe"});
-  EXPECT_EQ(TickProgress, std::vector<float>{1.0f});
+  EXPECT_EQ(TickProgress, std::vector<float>{1.0f}) << "the first tick finishes";
 }
 
 TEST_F(RemovalFixture, UnlistedAndUnsafeStayReadOnlyKeepsItsDataFolder) {
