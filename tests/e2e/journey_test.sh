@@ -133,9 +133,8 @@ await_seconds=150 await_colour 09-finish 100 278 'b - g > 80' && hold_still 09-f
 expect_size "$window" 420 400 "finish page"
 
 press_use_now "$window" 'e2e\Lirvox\Lirvox.exe'
-sleep 0.5
 screen_window=$product
-shot 10-product
+await_true 30 shows_something 10-product || fail "the product's window was not drawn"
 
 # ---- what the machine holds -----------------------------------------------------------------
 [ -d "$install_dir/Lirvox" ] && fail "the default directory was used instead of the typed one"

@@ -33,3 +33,15 @@ double MachineSlowness() {
 }
 
 DWORD ScaledMs(DWORD ms) { return static_cast<DWORD>(ms * MachineSlowness()); }
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD pollMs) {
+  const DWORD start = GetTickCount();
+  DWORD limit = timeoutMs;
+  for (bool stretched = false; !done(); Sleep(pollMs)) {
+    if (GetTickCount() - start <= limit) continue;
+    if (stretched) return false;
+    stretched = true;
+    limit = ScaledMs(timeoutMs);
+  }
+  return true;
+}

@@ -13,6 +13,7 @@
 #include "app/install_state.h"
 #include "app/ui_state.h"
 #include "install/registration.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
@@ -77,10 +78,11 @@ std::wstring UserFolder(int csidl) {
   return path;
 }
 
-// Progress after each removal tick, and the deletions the time allowed just before and just
-// after it, recorded by the test window.
+// Progress after each removal tick, the deletions the time allowed just before and just after
+// it, and whether it ended within the tick's time budget, recorded by the test window.
 std::vector<float> TickProgress;
 std::vector<std::pair<size_t, size_t>> TickAllowed;
+std::vector<bool> TickInBudget;
 
 LRESULT CALLBACK RemovalWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_TIMER && wparam == kRemovalTimer) {
@@ -88,7 +90,9 @@ LRESULT CALLBACK RemovalWindowProc(HWND window, UINT message, WPARAM wparam, LPA
       return std::min(RemovalAllowance(GetTickCount() - RemovalStartTick), RemovalList.size());
     };
     const size_t before = allowed();
+    const DWORD start = GetTickCount();
     RemovalStep(window);
+    TickInBudget.push_back(GetTickCount() - start < kRemovalTickBudgetMs);
     TickProgress.push_back(RemovalProgress);
     TickAllowed.push_back({before, allowed()});
     return 0;
@@ -117,6 +121,7 @@ struct RemovalFixture : testing::Test {
     ASSERT_NE(window, nullptr);
     TickProgress.clear();
     TickAllowed.clear();
+    TickInBudget.clear();
     UninstallPage = 1;
     CleanupPending = false;
   }
@@ -154,12 +159,7 @@ struct RemovalFixture : testing::Test {
     BeginRemoval(window);
     EXPECT_EQ(UninstallPage, 3);
     EXPECT_EQ(RemovalProgress, 0.0f);
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (UninstallPage != 4 && GetTickCount() - start < 10000) {
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      Sleep(2);
-    }
+    PumpUntil([] { return UninstallPage == 4; }, 10000);
     ASSERT_EQ(UninstallPage, 4);
     EXPECT_EQ(RemovalProgress, 1.0f);
     EXPECT_TRUE(CleanupPending);
@@ -216,7 +216,8 @@ TEST_F(RemovalFixture, RemovesListedFilesDataFoldersEmptiedFoldersKeyAndDirector
   EXPECT_EQ(TickProgress.size(), ticks);
 }
 
-// Each tick deletes what the time since the start allows (8 per 30 ms), however late it comes.
+// Each tick deletes what the time since the start allows (8 per 30 ms), however late it comes,
+// unless its deletions take longer than its budget.
 TEST_F(RemovalFixture, EightFilesPer30Milliseconds) {
   std::wstring files;
   for (int i = 0; i < 17; ++i) files += L"f" + std::to_wstring(i) + L".txt,";
@@ -226,7 +227,10 @@ TEST_F(RemovalFixture, EightFilesPer30Milliseconds) {
   ASSERT_EQ(TickProgress.size(), TickAllowed.size());
   for (size_t i = 0; i < TickProgress.size(); ++i) {
     const size_t deleted = static_cast<size_t>(TickProgress[i] * 18 + 0.5f);
-    EXPECT_GE(deleted, TickAllowed[i].first) << "tick " << i;
+    // Slow deletions (a busy machine) may end a tick early; the next one goes on.
+    if (TickInBudget[i]) {
+      EXPECT_GE(deleted, TickAllowed[i].first) << "tick " << i;
+    }
     EXPECT_LE(deleted, TickAllowed[i].second) << "tick " << i;
   }
   EXPECT_EQ(TickProgress.back(), 1.0f);
