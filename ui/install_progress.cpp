@@ -15,6 +15,7 @@ DWORD InstallStartTick = 0;
 DWORD FinishTick = 0;
 DWORD LastPaceTick = 0;
 DWORD (*PacingClock)() = GetTickCount;
+bool EarlierCopyKept = false;
 
 namespace {
 
@@ -95,7 +96,10 @@ void HoldInstallProgress() { LastPaceTick = PacingClock(); }
 
 void AdvanceInstallProgress(HWND window) {
   // Once, on the first tick that sees the job done, before the finish page can start the program.
-  if (InstallDone) RemoveEarlierLeftovers(InstallDir, ConfigGet(L"发布", L"files", L""));
+  if (InstallDone &&
+      RemoveEarlierLeftovers(InstallDir, ConfigGet(L"发布", L"files", L"")) ==
+          LeftoversOutcome::kKeptRunning)
+    EarlierCopyKept = true;
   switch (PaceInstallProgress(PacingClock())) {
     case ProgressStep::Failed:
       KillTimer(window, kInstallTimer);

@@ -15,6 +15,8 @@ extern DWORD LastPaceTick;  // the previous tick that moved the bar
 
 // Where the pacing reads the time; GetTickCount unless a test sets its own clock.
 extern DWORD (*PacingClock)();
+// The earlier installation elsewhere was left whole because one of its programs ran.
+extern bool EarlierCopyKept;
 
 enum class ProgressStep { Running, Finished, Failed };
 
