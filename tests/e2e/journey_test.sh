@@ -207,8 +207,12 @@ await_change 11-feedback .blank 2000 "$reasons" && hold_still 11-feedback "$reas
 click_content "$window" 300 212 "$card"
 await_change 12-feedback-editor 11-feedback 3000 "$reasons" &&
   hold_still 12-feedback-editor '500 330 20 20' || fail "the editor did not open"
+# Pasted in one piece: keys typed into a process that a busy machine starves arrive over
+# seconds, and a picture that holds still can show half the text (letters only, which the
+# editor refuses).
+printf '%s' 'crashes with my sound card 2' | zv_run_detached xclip -selection clipboard >/dev/null 2>&1
 focus_keys "$window"
-xdotool type --delay 30 'crashes with my sound card 2'
+xdotool key ctrl+v
 await_change 12b-feedback-typed 12-feedback-editor 150 "$editor_text" &&
   hold_still 12b-feedback-typed "$editor_text" || fail "the typed feedback is not shown"
 # Its confirm button {424, 330, 512, 366}, then the fourth star {285, 244, 315, 276}.
