@@ -41,9 +41,9 @@ shown 03-finish
 
 # "立即使用" starts the installed program and ends the installer.
 press_use_now "$window"
-sleep 1
 screen_window=$product
-shot 04-product && shown 04-product
+await_true 30 shows_something 04-product || fail "the product's window was not drawn"
+shown 04-product
 kill "$product_pid" 2>/dev/null
 await_true 10 eval '! kill -0 "$product_pid" 2>/dev/null'
 product_pid=

@@ -112,7 +112,10 @@ HRESULT DrawFrameContent(DWORD tick) {
   return EndFrameDraw(Canvas);
 }
 
+void (*BeforeFrame)() = nullptr;
+
 void RenderFrame() {
+  if (BeforeFrame) BeforeFrame();
   // The drawing objects must be FrameTarget's own (CreateDrawingObjects(FrameTarget)).
   if (!FrameTarget || !SurfaceDC || Canvas != FrameTarget) return;
   const DWORD tick = GetTickCount();

@@ -10,6 +10,9 @@
 // new target (RecreateFrameTarget).
 void RenderFrame();
 
+// Runs at the start of every RenderFrame when set; tests make frames slow with it.
+extern void (*BeforeFrame)();
+
 // The drawing of one frame taken at `tick` into Canvas, from BeginDraw to EndDraw (sets
 // FrameTick). Returns EndDraw's result.
 HRESULT DrawFrameContent(DWORD tick);

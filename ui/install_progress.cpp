@@ -16,9 +16,13 @@ int SlideIndex = 0;
 DWORD SlideChangedTick = 0;
 DWORD InstallStartTick = 0;
 DWORD FinishTick = 0;
+DWORD LastPaceTick = 0;
+DWORD (*PacingClock)() = GetTickCount;
 bool EarlierCopyKept = false;
 
 namespace {
+
+constexpr double kPeriodMs = 30;
 
 int PercentOf(float progress) { return static_cast<int>(progress * 100 + 0.5f); }
 
@@ -28,17 +32,44 @@ void ShowSlide(int index, DWORD now) {
   SlideChangedTick = now;
 }
 
-float ClampedPayloadProgress() {
-  return static_cast<float>(std::clamp<int32_t>(PayloadProgress.load(), 1, 100));
+double Clamped(int32_t progress) { return std::clamp<int32_t>(progress, 1, 100); }
+
+// The creep towards 99 % of `periods` ticks, one step per whole period and a part step for the
+// rest; it ends within about 8,300 steps, when the bar reaches 99 %.
+double Creep(double d, double periods) {
+  for (; periods > 0 && d < 0.99; periods -= 1)
+    d = std::min(0.99, d + std::min(periods, 1.0) * std::max(0.00012, (0.99 - d) * 0.0012));
+  return d;
 }
 
-ProgressStep Finish(DWORD now) {
-  DisplayedPercent = 100;
-  FinishTick = now;
-  return ProgressStep::Finished;
+PaceOutcome Shown(double d) {
+  const float progress = static_cast<float>(d);
+  return {progress, PercentOf(progress), false};
 }
 
 }  // namespace
+
+PaceOutcome PaceProgress(float shown, const PaceInputs& in) {
+  const double periods = in.sinceLastTick / kPeriodMs;
+  const double elapsed = in.sinceStart / 1000.0;
+  double d = shown;
+  if (in.payloadPresent) {
+    const double cap = in.payloadState == 3 ? Clamped(in.payloadProgress) * 0.98 / 100 : 0.98;
+    const double target = std::min(std::min(elapsed / 3.5, 1.0) * 0.98, cap);
+    if (target > d) d = std::min(target, d + 0.0085 * periods);
+    if (in.installDone && elapsed >= 3.5) d = std::min(1.0, d + 0.0055 * periods);
+    if (d >= 1) return {1.0f, 100, true};
+    return Shown(d);
+  }
+  if (in.payloadState == 3) {
+    const double target = std::max(0.02, (Clamped(in.payloadProgress) - 10) / 90 * 0.96 + 0.02);
+    if (target > d) return Shown(std::min(target, d + 0.003 * periods));
+    return Shown(Creep(d, periods));
+  }
+  if (d < 0.98) return Shown(std::min(0.98, d + 0.005 * periods));
+  if (in.installDone) return {1.0f, 100, true};
+  return {shown, 98, false};
+}
 
 ProgressStep PaceInstallProgress(DWORD now) {
   if (!PayloadPresent) {
@@ -50,44 +81,21 @@ ProgressStep PaceInstallProgress(DWORD now) {
     }
   }
 
-  const int32_t payloadState = PayloadState.load();
-  const double elapsed = static_cast<double>(now - InstallStartTick) / 1000.0;
+  const PaceInputs in = {PayloadPresent, PayloadState.load(), PayloadProgress.load(),
+                         InstallDone.load(), now - InstallStartTick, now - LastPaceTick};
   if (InstallFailed.load()) return ProgressStep::Failed;
+  LastPaceTick = now;
 
-  float& d = DisplayedProgress;
-  if (PayloadPresent) {
-    float cap = payloadState == 3 ? ClampedPayloadProgress() * 0.98f / 100 : 0.98f;
-    float target = std::min(static_cast<float>(std::min(elapsed / 3.5, 1.0)) * 0.98f, cap);
-    if (target > d) d = std::min(target, d + 0.0085f);
-    if (InstallDone && elapsed >= 3.5) d = std::min(1.0f, d + 0.0055f);
-    DisplayedPercent = PercentOf(d);
-    ShowSlide(d >= 0.5f ? 1 : 0, now);
-    return d >= 1 ? Finish(now) : ProgressStep::Running;
-  }
-
-  if (payloadState == 3) {
-    float target = std::max(0.02f, (ClampedPayloadProgress() - 10) / 90 * 0.96f + 0.02f);
-    if (target > d) {
-      d = std::min(target, d + 0.003f);
-    } else {
-      d = std::min(0.99f, d + std::max(0.00012f, (0.99f - d) * 0.0012f));
-    }
-    DisplayedPercent = PercentOf(d);
-    return ProgressStep::Running;
-  }
-
-  if (d < 0.98f) {
-    d = std::min(0.98f, d + 0.005f);
-    DisplayedPercent = PercentOf(d);
-    return ProgressStep::Running;
-  }
-  if (InstallDone && (!PayloadPresent || now - InstallStartTick >= 3500)) {
-    d = 1;
-    return Finish(now);
-  }
-  DisplayedPercent = 98;
-  return ProgressStep::Running;
+  const PaceOutcome out = PaceProgress(DisplayedProgress, in);
+  DisplayedProgress = out.progress;
+  DisplayedPercent = out.percent;
+  if (PayloadPresent) ShowSlide(out.progress >= 0.5f ? 1 : 0, now);
+  if (!out.finished) return ProgressStep::Running;
+  FinishTick = now;
+  return ProgressStep::Finished;
 }
+
+void HoldInstallProgress() { LastPaceTick = PacingClock(); }
 
 void AdvanceInstallProgress(HWND window) {
   // Once, on the first tick that sees the job done, before the finish page can start the program.
@@ -95,7 +103,7 @@ void AdvanceInstallProgress(HWND window) {
       RemoveEarlierLeftovers(InstallDir, ConfigGet(L"发布", L"files", L"")) ==
           LeftoversOutcome::kKeptRunning)
     EarlierCopyKept = true;
-  switch (PaceInstallProgress(GetTickCount())) {
+  switch (PaceInstallProgress(PacingClock())) {
     case ProgressStep::Failed:
       KillTimer(window, kInstallTimer);
       UiState = 0;

@@ -188,7 +188,11 @@ bool InstallerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_TIMER:
       if (wParam != kInstallTimer) return false;
-      if (ExitQuestionOpen() || PollCancelInstall(window)) return true;
+      if (PollCancelInstall(window)) return true;
+      if (ExitQuestionOpen()) {
+        HoldInstallProgress();  // the bar waits for the answer
+        return true;
+      }
       AdvanceInstallProgress(window);
       Repaint(window);
       return true;

@@ -58,7 +58,8 @@ void StartPayload(HWND window) {
     return;
   }
 
-  InstallStartTick = GetTickCount();
+  InstallStartTick = PacingClock();
+  LastPaceTick = InstallStartTick;
   DisplayedProgress = 0;
   DisplayedPercent = 0;
   UiState = 1;
@@ -81,7 +82,8 @@ void StartInstallJob(HWND window) {
   InstallError.clear();
   InstallFailed.exchange(0);
   InstallDone = false;
-  if (UiState == 0) {
+  if (UiState == 0) {  // again after a failure: the bar resumes from here
+    HoldInstallProgress();
     UiState = 1;
     CloseOptionsPanelNow(window);
   }

@@ -4,6 +4,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "app/config.h"
 #include "app/install_state.h"
 #include "app/setup_log.h"
@@ -20,6 +22,7 @@ size_t RemovalPosition = 0;
 float RemovalProgress = 0.0f;
 DWORD DoneSince = 0;
 bool CleanupPending = false;
+DWORD RemovalStartTick = 0;
 
 namespace {
 
@@ -69,6 +72,10 @@ std::vector<std::wstring> BuildRemovalList(const std::wstring& files) {
     if (!entry.empty()) AddEntry(list, entry);
   AddEntry(list, L"uninstall.exe");
   return list;
+}
+
+size_t RemovalAllowance(DWORD sinceStart) {
+  return static_cast<size_t>(sinceStart / kRemovalPeriodMs) * kRemovalBatch;
 }
 
 std::vector<std::wstring> DataFolderNames() {
@@ -129,30 +136,49 @@ void PrepareRemoval() {
 void BeginRemoval(HWND window) {
   PrepareRemoval();
   UninstallPage = 3;
+  RemovalStartTick = GetTickCount();
   SetTimer(window, kRemovalTimer, kRemovalPeriodMs, nullptr);
   InvalidateRect(window, nullptr, FALSE);
 }
 
-bool RemoveNextFiles() {
-  for (unsigned i = 0; i < kRemovalBatch && RemovalPosition < RemovalList.size(); ++i) {
-    const std::wstring& entry = RemovalList[RemovalPosition++];
-    // A folder on the way that is a link would lead the deletion out of the directory.
-    if (PathCrossesLink(InstallDir, entry, false)) {
-      LogLine(L"skipped " + entry + L": reached through a link");
-      continue;
-    }
-    // Missing, read-only or running: stays.
-    if (!DeleteFileW((InstallDir + L"\\" + entry).c_str()))
-      LogResult(L"not deleted " + entry, false, GetLastError());
+namespace {
+
+void RemoveEntryAt(size_t index) {
+  const std::wstring& entry = RemovalList[index];
+  // A folder on the way that is a link would lead the deletion out of the directory.
+  if (PathCrossesLink(InstallDir, entry, false)) {
+    LogLine(L"skipped " + entry + L": reached through a link");
+    return;
   }
+  // Missing, read-only or running: stays.
+  if (!DeleteFileW((InstallDir + L"\\" + entry).c_str()))
+    LogResult(L"not deleted " + entry, false, GetLastError());
+}
+
+bool RemovalComplete() {
   RemovalProgress = RemovalList.empty()
                         ? 1.0f
                         : static_cast<float>(RemovalPosition) / RemovalList.size();
   return RemovalPosition >= RemovalList.size();
 }
 
+}  // namespace
+
+bool RemoveNextFiles() {
+  for (unsigned i = 0; i < kRemovalBatch && RemovalPosition < RemovalList.size(); ++i)
+    RemoveEntryAt(RemovalPosition++);
+  return RemovalComplete();
+}
+
 void RemovalStep(HWND window) {
-  if (RemoveNextFiles()) FinishRemoval(window);
+  // Paced by the clock, not by ticks: a late tick deletes what its time allows, within a budget.
+  const DWORD now = GetTickCount();
+  const size_t due = std::min(RemovalAllowance(now - RemovalStartTick), RemovalList.size());
+  for (size_t first = RemovalPosition; RemovalPosition < due;) {
+    if (RemovalPosition > first && GetTickCount() - now >= kRemovalTickBudgetMs) break;
+    RemoveEntryAt(RemovalPosition++);
+  }
+  if (RemovalComplete()) FinishRemoval(window);
   InvalidateRect(window, nullptr, FALSE);
 }
 

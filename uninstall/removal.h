@@ -13,9 +13,15 @@ extern size_t RemovalPosition;      // next entry to delete
 extern float RemovalProgress;       // 0..1, read by the progress page
 extern DWORD DoneSince;             // tick at which the done page was entered
 extern bool CleanupPending;         // the removal finished; the cleanup script is due at exit
+extern DWORD RemovalStartTick;      // when BeginRemoval started the timer
 
-constexpr unsigned kRemovalBatch = 8;       // deletions per tick
+constexpr unsigned kRemovalBatch = 8;       // deletions per 30 ms period
 constexpr unsigned kRemovalPeriodMs = 30;
+constexpr DWORD kRemovalTickBudgetMs = 50;  // longest a tick keeps the window busy
+
+// How many entries the removal may have deleted `sinceStart` ms after it began: a batch per
+// whole period, so a late tick (slow frames) catches up instead of stretching the removal.
+size_t RemovalAllowance(DWORD sinceStart);
 
 // The `files` list text split and trimmed, empty, unsafe and case-different repeated entries
 // dropped, followed by "uninstall.exe".
@@ -49,7 +55,8 @@ void RemoveEverythingNow();
 
 // PrepareRemoval, then shows the progress page and starts the timer.
 void BeginRemoval(HWND window);
-// One timer tick: up to kRemovalBatch files, then FinishRemoval once the list is done.
+// One timer tick: the files RemovalAllowance permits by now (at least one when any is due,
+// stopping after kRemovalTickBudgetMs), then FinishRemoval once the list is done.
 void RemovalStep(HWND window);
 // Data folders, emptied folders, registry key, the directory, the done page; the cleanup
 // script is then due (CleanupPending) and starts when the window is destroyed.

@@ -133,9 +133,8 @@ await_seconds=150 await_colour 09-finish 100 278 'b - g > 80' && hold_still 09-f
 expect_size "$window" 420 400 "finish page"
 
 press_use_now "$window" 'e2e\Lirvox\Lirvox.exe'
-sleep 0.5
 screen_window=$product
-shot 10-product
+await_true 30 shows_something 10-product || fail "the product's window was not drawn"
 
 # ---- what the machine holds -----------------------------------------------------------------
 [ -d "$install_dir/Lirvox" ] && fail "the default directory was used instead of the typed one"
@@ -209,8 +208,12 @@ await_change 11-feedback .blank 2000 "$reasons" && hold_still 11-feedback "$reas
 click_content "$window" 300 212 "$card"
 await_change 12-feedback-editor 11-feedback 3000 "$reasons" &&
   hold_still 12-feedback-editor '500 330 20 20' || fail "the editor did not open"
+# Pasted in one piece: keys typed into a process that a busy machine starves arrive over
+# seconds, and a picture that holds still can show half the text (letters only, which the
+# editor refuses).
+printf '%s' 'crashes with my sound card 2' | zv_run_detached xclip -selection clipboard >/dev/null 2>&1
 focus_keys "$window"
-xdotool type --delay 30 'crashes with my sound card 2'
+xdotool key ctrl+v
 await_change 12b-feedback-typed 12-feedback-editor 150 "$editor_text" &&
   hold_still 12b-feedback-typed "$editor_text" || fail "the typed feedback is not shown"
 # Its confirm button {424, 330, 512, 366}, then the fourth star {285, 244, 315, 276}.

@@ -9,7 +9,8 @@
 # picture), then until it holds still, with a generous timeout.
 
 screen_scale=1
-# How long each wait may take, in seconds; a busy machine draws slowly.
+# How long each wait may take, in seconds, before it is stretched by the machine's slowness
+# (deadline.sh); a busy machine draws slowly.
 await_seconds=60
 
 # Sets the window whose pictures are taken and the scale, from its width and its card width $2.
@@ -34,6 +35,12 @@ shot() {
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SHOTS/$1.png" 2>/dev/null
 }
 
+# Takes a picture as $1; true when it shows anything but black (the window has been drawn).
+shows_something() {
+  shot "$1" &&
+    awk -v m="$(convert "$SHOTS/$1.png" -format '%[fx:mean]' info: 2>/dev/null)" 'BEGIN { exit !(m > 0.05) }'
+}
+
 # Pixels that differ noticeably between pictures $1 and $2 (names in SHOTS) within area $3.
 differing_pixels() {
   local count
@@ -47,8 +54,9 @@ await_pixels() {
   local name=$1 reference=$2 test=$3 threshold area
   threshold=$(dip_pixels "$4")
   area=$(dip_area $5)
-  local deadline=$(( SECONDS + await_seconds ))
-  while [ "$SECONDS" -lt "$deadline" ]; do
+  local zv_until zv_base zv_stretched
+  zv_deadline "$await_seconds"
+  until zv_deadline_over; do
     shot "$name" || return 1
     [ "$(differing_pixels "$reference" "$name" "$area")" "$test" "$threshold" ] && return 0
     sleep 0.2
@@ -70,8 +78,9 @@ hold_still() {
   area=$(dip_area $2)
   threshold=$(dip_pixels "${3:-80}")
   [ -f "$SHOTS/$name.png" ] || shot "$name" || return 1
-  local deadline=$(( SECONDS + await_seconds ))
-  while [ "$SECONDS" -lt "$deadline" ]; do
+  local zv_until zv_base zv_stretched
+  zv_deadline "$await_seconds"
+  until zv_deadline_over; do
     sleep 0.4
     cp "$SHOTS/$name.png" "$SHOTS/.previous.png"
     shot "$name" || return 1
@@ -90,8 +99,9 @@ hold_still() {
 await_colour() {
   local name=$1 x y rgb
   x=$(dip_position "$2") y=$(dip_position "$3")
-  local deadline=$(( SECONDS + await_seconds ))
-  while [ "$SECONDS" -lt "$deadline" ]; do
+  local zv_until zv_base zv_stretched
+  zv_deadline "$await_seconds"
+  until zv_deadline_over; do
     shot "$name" || return 1
     rgb=$(convert "$SHOTS/$name.png" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info: 2>/dev/null)
     awk -v rgb="$rgb" "BEGIN { split(rgb, c, \" \"); r = c[1]; g = c[2]; b = c[3]; exit !($4) }" && return 0

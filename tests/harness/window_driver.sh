@@ -4,6 +4,7 @@
 HARNESS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$HARNESS/wine-env.sh" "$PREFIX"
 . "$HARNESS/display.sh"
+. "$HARNESS/deadline.sh"
 zv_ensure_display "${ZV_XVFB_DIR:-$(dirname "$PREFIX")/xvfb}"
 
 install_dir="$(dirname "$PREFIX")/wine-drive-d/沃澜网络"
@@ -23,40 +24,58 @@ remove_installation() {
   wine reg delete "$uninstall_key" /f </dev/null >/dev/null 2>&1
 }
 
+# True when process $1 is $2 or was started, directly or not, by the wine-run whose process id
+# is $2 (wine-run marks its program with ZV_RUN_ID; the program is a child of its launcher).
+of_run() {
+  [ "$1" = "$2" ] || grep -qxzF "ZV_RUN_ID=$2" "/proc/$1/environ" 2>/dev/null
+}
+
+# Ends the wine-run whose process id is $1, with every process it started.
+end_run() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    of_run "${proc#/proc/}" "$1" && kill "${proc#/proc/}" 2>/dev/null
+  done
+  return 0
+}
+
 clean_up() {
   [ -n "$product_pid" ] && kill "$product_pid" 2>/dev/null
-  [ -n "$installer_pid" ] && kill "$installer_pid" 2>/dev/null
+  [ -n "$installer_pid" ] && end_run "$installer_pid"
   remove_installation
 }
 trap clean_up EXIT
 
-# Waits up to $1 seconds for the command $2... to succeed.
+# Waits up to $1 seconds (stretched on a busy machine, see deadline.sh) for the command $2... to
+# succeed.
 await_true() {
-  local tenths=$(( $1 * 10 )); shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" && return 0
+  local zv_until zv_base zv_stretched
+  zv_deadline "$1"
+  shift
+  until "$@"; do
+    zv_deadline_over && return 1
     sleep 0.1
   done
-  return 1
 }
 
-# True when the X window $1 belongs to $2: a process id, or a text in the command line of the
-# window's process (Wine puts the Windows path of the program first). Test programs of their own
-# show windows with the installer's title on the same display.
+# True when the X window $1 belongs to $2: the process id of a wine-run (see of_run), or a text in
+# the command line of the window's process (Wine puts the Windows path of the program first).
+# Test programs of their own show windows with the installer's title on the same display.
 window_of() {
   local pid
   pid=$(xdotool getwindowpid "$1" 2>/dev/null) || return 1
   case $2 in
     *[!0-9]*) tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1 | grep -qF "$2" ;;
-    *) [ "$pid" = "$2" ] ;;
+    *) of_run "$pid" "$2" ;;
   esac
 }
 
-# Waits up to $1 tenths of a second for the shown window named exactly $2 of $3 (see window_of);
-# prints its id.
+# Waits up to $1 tenths of a second (stretched on a busy machine) for the shown window named
+# exactly $2 of $3 (see window_of); prints its id.
 wait_window() {
-  local tries=$1 name=$2 owner=$3 id
-  for _ in $(seq 1 "$tries"); do
+  local name=$2 owner=$3 id zv_until zv_base zv_stretched
+  zv_deadline $(( ($1 + 9) / 10 ))
+  until zv_deadline_over; do
     # Wine creates the X window of a layered window anew, with an alpha visual, when the first
     # frame arrives; the first one is never mapped and goes away (seconds later on a new prefix).
     for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null); do

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/machine_pace.h"
+
 // Answers every message box of this process (with `answer`, IDOK unless changed) and keeps
 // "caption|text" of each, from a thread of its own while it lives.
 class MessageBoxWatcher {
@@ -40,24 +42,25 @@ class MessageBoxWatcher {
   std::thread thread_;
 };
 
-// Runs the message loop until `done` holds or `timeoutMs` passes; false on the time-out. The
-// condition and the clock are looked at after every message: a live main window always has
-// something queued (its frame timer fires faster than a frame is drawn here), so waiting for
-// an empty queue would never end.
+// Runs the message loop until `done` holds or `timeoutMs` passes (stretched on a busy machine,
+// see WaitUntil); false on the time-out. The condition and the clock are looked at after every
+// message: a live main window always has something queued (its frame timer fires faster than a
+// frame is drawn here), so waiting for an empty queue would never end.
 template <typename Done>
 bool PumpUntil(Done done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    } else {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-  }
-  return true;
+  return WaitUntil(
+      [&done] {
+        if (done()) return true;
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        } else {
+          MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        return false;
+      },
+      timeoutMs, 0);
 }
 
 // Handles what is queued now (and what that posts) for `ms` milliseconds.

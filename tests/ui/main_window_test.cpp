@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "app/config.h"
 #include "app/factories.h"
@@ -29,6 +31,7 @@
 #include "tests/support/test_window.h"
 #include "ui/frame.h"
 #include "ui/ime_caret.h"
+#include "ui/install_progress.h"
 #include "ui/main_window.h"
 #include "ui/options_panel.h"
 #include "ui/window_proc.h"
@@ -342,6 +345,75 @@ TEST_F(MainWindowTest, ExitQuestionStandsAloneAndIsAnsweredForTheStateAtItsEnd) 
   // A press after the failure starts a new attempt from the unpacking (the failed one was
   // undone), so no install job can end while a question asked during it is open: the answer to
   // a question that the job's end made stale is covered by the exit question's own tests.
+}
+
+// Frames that take 300 ms each (software drawing on a slow machine) make every install tick
+// late; the bar still follows the clock, and the finish page comes with the first tick after
+// the job's end, as with ticks on time.
+namespace slow_frames {
+DWORD Start = 0, JobEnd = 0, Reading = 0;
+DWORD RecordingClock() {
+  Reading = GetTickCount();
+  if (Reading - Start >= JobEnd - Start) InstallDone = true;  // the job ends on the clock
+  return Reading;
+}
+void SlowFrame() { Sleep(300); }
+struct Tick {
+  PaceInputs in;
+  float before, after;
+  int percent, uiState;
+};
+std::vector<Tick> Ticks;
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_TIMER || wParam != kInstallTimer) return WindowProc(window, message, wParam, lParam);
+  const float before = DisplayedProgress;
+  const DWORD last = LastPaceTick;
+  const LRESULT result = WindowProc(window, message, wParam, lParam);
+  Ticks.push_back({{true, 1, 100, InstallDone.load(), Reading - Start, Reading - last}, before,
+                   DisplayedProgress, DisplayedPercent, UiState});
+  return result;
+}
+}  // namespace slow_frames
+
+TEST_F(MainWindowTest, SlowFramesDoNotSlowTheBar) {
+  using namespace slow_frames;
+  Create();
+  PacingClock = RecordingClock;
+  BeforeFrame = SlowFrame;
+  Ticks.clear();
+  SetWindowLongPtrW(MainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingProc));
+  // An unpacked payload and an install job that ends 4 s after the start, on the clock.
+  PayloadPresent = true;
+  PayloadState = 1;
+  PayloadProgress = 100;
+  InstallDone = false;
+  InstallFailed = 0;
+  DisplayedProgress = 0;
+  Start = InstallStartTick = LastPaceTick = GetTickCount();
+  JobEnd = Start + 4000;
+  UiState = 1;
+  SetTimer(MainWindow, kInstallTimer, 30, nullptr);
+  const bool finished = PumpUntil([] { return UiState == 2; }, 60000);
+  PacingClock = GetTickCount;
+  BeforeFrame = nullptr;
+  ASSERT_TRUE(finished);
+
+  ASSERT_GE(Ticks.size(), 2u);
+  DWORD longest = 0;
+  for (size_t i = 0; i < Ticks.size(); ++i) {
+    const Tick& t = Ticks[i];
+    SCOPED_TRACE(testing::Message() << "tick " << i << " at " << t.in.sinceStart << " ms");
+    const PaceOutcome expected = PaceProgress(t.before, t.in);
+    EXPECT_EQ(t.after, expected.progress);
+    EXPECT_EQ(t.percent, expected.percent);
+    EXPECT_EQ(t.uiState == 2, expected.finished);
+    // The first tick that sees the job done, 3.5 s after the start, finishes.
+    EXPECT_EQ(expected.finished, t.in.installDone);
+    longest = std::max(longest, t.in.sinceLastTick);
+  }
+  EXPECT_GE(longest, 300u) << "the frames were slow";
+  EXPECT_EQ(Ticks.back().uiState, 2);
+  EXPECT_EQ(FinishTick, Start + Ticks.back().in.sinceStart);
 }
 
 TEST_F(MainWindowTest, CloseCrossClosesAtOnceOnTheWelcomeAndFinishPages) {

@@ -9,6 +9,7 @@
 
 #include "app/install_state.h"
 #include "install/registration.h"
+#include "tests/support/machine_pace.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
 #include "uninstall/uninstall_start.h"
@@ -126,12 +127,7 @@ std::wstring HelperProgram() { return {}; }
 #endif
 
 bool WaitFor(const std::function<bool()>& done, DWORD limitMs = 20000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > limitMs) return false;
-    Sleep(50);
-  }
-  return true;
+  return WaitUntil(done, limitMs, 50);
 }
 
 bool Gone(const std::wstring& path) {

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "app/install_state.h"
 #include "app/ui_state.h"
 #include "install/registration.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
@@ -41,6 +44,15 @@ TEST(RemovalList, TrimsSkipsAndDeduplicates) {
   }
 }
 
+TEST(RemovalList, AllowanceIsEightPerWhole30Milliseconds) {
+  const struct {
+    DWORD since;
+    size_t allowed;
+  } cases[] = {{0, 0}, {29, 0}, {30, 8}, {59, 8}, {60, 16}, {1000, 264},
+               {DWORD(0x00000020) - DWORD(0xFFFFFFF0), 8}};  // across the tick counter's wrap
+  for (const auto& c : cases) EXPECT_EQ(RemovalAllowance(c.since), c.allowed) << c.since;
+}
+
 TEST(RemovalList, DataFoldersAndEmptiedFolderOrder) {
   EXPECT_EQ(DataFolderNames(), (List{L"DSP", L"luyin", L"zvrvc"}));
   EXPECT_EQ(EmptiedFolderCandidates({L"top.txt", L"a\\b\\c.txt", L"x/y.txt", L"a\\d/e\\f.txt"}),
@@ -66,13 +78,23 @@ std::wstring UserFolder(int csidl) {
   return path;
 }
 
-// Progress after each removal tick, recorded by the test window.
+// Progress after each removal tick, the deletions the time allowed just before and just after
+// it, and whether it ended within the tick's time budget, recorded by the test window.
 std::vector<float> TickProgress;
+std::vector<std::pair<size_t, size_t>> TickAllowed;
+std::vector<bool> TickInBudget;
 
 LRESULT CALLBACK RemovalWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_TIMER && wparam == kRemovalTimer) {
+    const auto allowed = [] {
+      return std::min(RemovalAllowance(GetTickCount() - RemovalStartTick), RemovalList.size());
+    };
+    const size_t before = allowed();
+    const DWORD start = GetTickCount();
     RemovalStep(window);
+    TickInBudget.push_back(GetTickCount() - start < kRemovalTickBudgetMs);
     TickProgress.push_back(RemovalProgress);
+    TickAllowed.push_back({before, allowed()});
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
@@ -98,6 +120,8 @@ struct RemovalFixture : testing::Test {
                              nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     TickProgress.clear();
+    TickAllowed.clear();
+    TickInBudget.clear();
     UninstallPage = 1;
     CleanupPending = false;
   }
@@ -135,12 +159,7 @@ struct RemovalFixture : testing::Test {
     BeginRemoval(window);
     EXPECT_EQ(UninstallPage, 3);
     EXPECT_EQ(RemovalProgress, 0.0f);
-    const DWORD start = GetTickCount();
-    MSG message;
-    while (UninstallPage != 4 && GetTickCount() - start < 10000) {
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      Sleep(2);
-    }
+    PumpUntil([] { return UninstallPage == 4; }, 10000);
     ASSERT_EQ(UninstallPage, 4);
     EXPECT_EQ(RemovalProgress, 1.0f);
     EXPECT_TRUE(CleanupPending);
@@ -187,21 +206,34 @@ TEST_F(RemovalFixture, RemovesListedFilesDataFoldersEmptiedFoldersKeyAndDirector
   EXPECT_TRUE(Gone(InstallDir));
   EXPECT_FALSE(KeyExists());
   EXPECT_TRUE(FolderExists(scratch + L"\\沃澜 网络"));  // nothing above the directory
-  // Five entries and uninstall.exe: one tick, then the timer is gone.
-  EXPECT_EQ(TickProgress, std::vector<float>{1.0f});
+  // Five entries and uninstall.exe: one batch, then the timer is gone.
+  ASSERT_FALSE(TickProgress.empty());
+  EXPECT_EQ(TickProgress.back(), 1.0f);
+  const size_t ticks = TickProgress.size();
   Sleep(100);
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  EXPECT_EQ(TickProgress.size(), 1u);
+  EXPECT_EQ(TickProgress.size(), ticks);
 }
 
-TEST_F(RemovalFixture, EightFilesPerTick) {
+// Each tick deletes what the time since the start allows (8 per 30 ms), however late it comes,
+// unless its deletions take longer than its budget.
+TEST_F(RemovalFixture, EightFilesPer30Milliseconds) {
   std::wstring files;
   for (int i = 0; i < 17; ++i) files += L"f" + std::to_wstring(i) + L".txt,";
   Configure(files);
   for (int i = 0; i < 17; ++i) Put(InstallDir + L"\\f" + std::to_wstring(i) + L".txt", "x");
   RunRemoval();
-  EXPECT_EQ(TickProgress, (std::vector<float>{8.0f / 18, 16.0f / 18, 1.0f}));
+  ASSERT_EQ(TickProgress.size(), TickAllowed.size());
+  for (size_t i = 0; i < TickProgress.size(); ++i) {
+    const size_t deleted = static_cast<size_t>(TickProgress[i] * 18 + 0.5f);
+    // Slow deletions (a busy machine) may end a tick early; the next one goes on.
+    if (TickInBudget[i]) {
+      EXPECT_GE(deleted, TickAllowed[i].first) << "tick " << i;
+    }
+    EXPECT_LE(deleted, TickAllowed[i].second) << "tick " << i;
+  }
+  EXPECT_EQ(TickProgress.back(), 1.0f);
   EXPECT_TRUE(Gone(InstallDir));
 }
 
@@ -209,7 +241,7 @@ TEST_F(RemovalFixture, EmptyFilesValueTakesOneTick) {
   Configure(L"");
   RunRemoval();
   EXPECT_EQ(RemovalList, List{L"uninstall.exe"});
-  EXPECT_EQ(TickProgress, std::vector<float>{1.0f});
+  EXPECT_EQ(TickProgress, std::vector<float>{1.0f}) << "the first tick finishes";
 }
 
 TEST_F(RemovalFixture, UnlistedAndUnsafeStayReadOnlyKeepsItsDataFolder) {

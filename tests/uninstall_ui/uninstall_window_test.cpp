@@ -393,6 +393,7 @@ TEST_F(UninstallWindow, TopLeftCornerNeitherClosesNorStopsTheRemoval) {
   ASSERT_GT(RemovalList.size(), kRemovalBatch) << "the removal takes more than one tick";
   RemovalPosition = 0;
   RemovalProgress = 0;
+  RemovalStartTick = GetTickCount();
   UninstallPage = 3;
   SetTimer(MainWindow, kRemovalTimer, kRemovalPeriodMs, nullptr);
   InvalidateRect(MainWindow, nullptr, FALSE);
