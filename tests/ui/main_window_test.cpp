@@ -18,6 +18,7 @@
 #include "app/keyboard_focus.h"
 #include "app/notices.h"
 #include "app/setup_mode.h"
+#include "app/stop_request.h"
 #include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
@@ -441,6 +442,7 @@ TEST_F(MainWindowTest, SystemCloseNeverAsksButAltF4AsksLikeTheCross) {
   EXPECT_TRUE(PumpUntil([] { return !IsWindow(MainWindow); }, 20000));
   EXPECT_TRUE(boxes.Texts().empty());
   DrainMessages();  // the destroyed window's WM_QUIT would end the next box at once
+  ClearStopRequest();  // that close stopped the (pretended) installation
 
   Create();
   UiState = 1;
@@ -450,10 +452,13 @@ TEST_F(MainWindowTest, SystemCloseNeverAsksButAltF4AsksLikeTheCross) {
   EXPECT_TRUE(IsWindow(MainWindow));
   boxes.answer = IDYES;
   SendMessageW(MainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_FALSE(IsWindow(MainWindow));
+  // Yes cancels: the window goes once the stopped attempt is undone.
+  EXPECT_TRUE(PumpUntil([] { return !IsWindow(MainWindow); }, 20000));
   DrainMessages();
+  ClearStopRequest();
 
   Create();
+  UiState = 0;
   SendMessageW(MainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(IsWindow(MainWindow)) << "on the welcome page it closes at once";
   EXPECT_EQ(boxes.Texts().size(), 1u);
