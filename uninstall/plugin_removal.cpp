@@ -1,5 +1,6 @@
 #include "uninstall/plugin_removal.h"
 
+#include "app/setup_log.h"
 #include "install/plugin_bundles.h"
 #include "install/plugin_helper.h"
 #include "install/vst3_places.h"
@@ -21,8 +22,15 @@ void RemoveRecordedPlugin(HWND window) {
     for (const std::wstring& bundle : record.bundles) parameters += L" " + QuotedArgument(bundle);
     DWORD code = kPluginHelperFailed;
     if (!inCommon || !PluginPromptAllowed || !ElevatedHelperStart(window, parameters, &code) ||
-        code != kPluginHelperDone)
+        code != kPluginHelperDone) {
       PluginCopyKept = true;
+      LogLine(L"VST3 plug-in left in " + record.folder +
+              (PluginPromptAllowed ? L": its removal was refused" : L": removing it needs a prompt"));
+    } else {
+      LogLine(L"VST3 plug-in removed from " + record.folder);
+    }
+  } else if (RecordIsOurs(record, CommonVst3Folder(), PerUserVst3Folder())) {
+    LogLine(L"VST3 plug-in removed from " + record.folder);
   }
   DeleteProductKey();
 }
