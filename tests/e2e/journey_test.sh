@@ -256,6 +256,8 @@ await_true 30 eval '! test -f "$journey_dir/docs/LICENSE.txt"' || fail "the remo
 await_colour 17-done 270 262 'r - g > 80' && hold_still 17-done "$close_button" ||
   fail "the done page did not come"
 press_done_close "$window" "$uninstaller_process"
+# Ended: its number may soon be another program's, which the clean-up must not kill.
+uninstaller_process=
 wait "$uninstaller_pid"
 status=$?
 uninstaller_pid=
