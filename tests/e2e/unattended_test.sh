@@ -22,7 +22,7 @@ first_pid=
 
 finish() {
   [ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null
-  [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null
+  [ -n "$first_pid" ] && end_run "$first_pid"
   clean_up
   rm -rf "$work"
 }
@@ -135,7 +135,8 @@ product_pid=$!
 wait_window 300 Lirvox Lirvox.exe >/dev/null || fail "the installed product did not start"
 run_watched "\"$installer_w\" /S /DIR=\"$blanks\""
 [ "$CODE" = 15618 ] || fail "product running: exit code $CODE, expected 15618"
-kill "$product_pid" 2>/dev/null
+# The program runs as the launcher's child: the whole run ends, not only the launcher.
+end_run "$product_pid"
 await_true 15 eval '! kill -0 "$product_pid" 2>/dev/null' || fail "the product did not end"
 product_pid=
 echo "ok: product running (15618)"
@@ -147,7 +148,7 @@ wait_window 300 "Lirvox 安装程序" "$first_pid" >/dev/null || fail "the first
 run_watched "\"$installer_w\" /S /DIR=\"$blanks\""
 [ "$CODE" = 1618 ] || fail "second setup: exit code $CODE, expected 1618"
 [ -z "$NEW_WINDOWS" ] || fail "second setup: windows appeared:$NEW_WINDOWS"
-kill "$first_pid" 2>/dev/null
+end_run "$first_pid"
 await_true 15 eval '! kill -0 "$first_pid" 2>/dev/null' || fail "the first setup did not end"
 first_pid=
 echo "ok: second setup (1618)"
