@@ -5,6 +5,7 @@
 #include "install/install_dir_path.h"
 #include "install/registration.h"
 #include "install/vst3_places.h"
+#include "install/vst3_record.h"
 #include "install/plugin_bundles.h"
 
 namespace {
@@ -13,11 +14,6 @@ constexpr DWORD kHelperWaitMs = 120000;
 
 bool SameText(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-bool SingleName(const std::wstring& name) {
-  return !name.empty() && name != L"." && name != L".." &&
-         name.find_first_of(L"\\/:*?\"<>|") == std::wstring::npos;
 }
 
 std::wstring OwnPath() {
@@ -96,7 +92,7 @@ int PluginHelperCopy(const std::wstring& dir) {
 int PluginHelperRemove(const std::vector<std::wstring>& bundles) {
   const std::wstring folder = CommonPluginFolder();
   for (const std::wstring& bundle : bundles)
-    if (!SingleName(bundle)) return kPluginHelperRefused;
+    if (!IsBundleName(bundle)) return kPluginHelperRefused;
   const bool removed = RemovePluginBundles(folder, bundles);
   return removed ? kPluginHelperDone : kPluginHelperFailed;
 }

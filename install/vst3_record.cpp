@@ -15,11 +15,6 @@ bool SameText(const std::wstring& a, const std::wstring& b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-bool SingleName(const std::wstring& name) {
-  return !name.empty() && name != L"." && name != L".." &&
-         name.find_first_of(L"\\/:*?\"<>|") == std::wstring::npos;
-}
-
 std::wstring ReadString(HKEY key, const wchar_t* name, DWORD type) {
   DWORD size = 0;
   if (RegGetValueW(key, nullptr, name, type == REG_SZ ? RRF_RT_REG_SZ : RRF_RT_REG_MULTI_SZ,
@@ -84,8 +79,13 @@ bool RecordIsOurs(const PluginRecord& record, const std::wstring& common, const 
     if (!vst3.empty() && SameText(record.folder, vst3 + L"\\" + kPluginFolderName)) place = true;
   if (!place) return false;
   for (const std::wstring& bundle : record.bundles)
-    if (!SingleName(bundle)) return false;
+    if (!IsBundleName(bundle)) return false;
   return true;
+}
+
+bool IsBundleName(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." &&
+         name.find_first_of(L"\\/:*?\"<>|") == std::wstring::npos;
 }
 
 void DeleteProductKey() { RegDeleteTreeW(HKEY_CURRENT_USER, ProductKeyPath().c_str()); }

@@ -20,6 +20,9 @@ void RecordPlugin(const PluginRecord& record);
 // The record as written, or an empty one.
 PluginRecord RecordedPlugin();
 
+// A bundle name that stays inside the folder it is joined to: one component, no "." or "..".
+bool IsBundleName(const std::wstring& name);
+
 // Whether `record` names one of the two places the installer deploys to (`common` and `perUser`,
 // the VST3 folders) and only single-component bundle names: the registry is the user's to edit,
 // and the removal of an edited record must never reach anything else.
