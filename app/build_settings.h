@@ -8,5 +8,8 @@ extern const unsigned char PayloadKey[32];
 // Number of files in the release the payload was made from.
 extern const unsigned ReleaseFileCount;
 
+// Bytes of those files together, as they are on disk once unpacked.
+extern const unsigned long long ReleaseUnpackedBytes;
+
 // Host name of the maker's web API for uninstall feedback; empty means no request is sent.
 extern const wchar_t ApiHost[];

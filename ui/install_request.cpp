@@ -39,7 +39,8 @@ bool DriveExists(wchar_t letter, DWORD drives) {
 }
 
 InstallRefusal CheckInstallRequest(bool agreed, const std::wstring& typed,
-                                   const InstallProbes& probes, std::wstring* accepted) {
+                                   const InstallProbes& probes, std::wstring* accepted,
+                                   DiskSpace* space) {
   if (!agreed) return InstallRefusal::NoAgreement;
   if (!DriveExists(InstallDriveLetter(typed), probes.logicalDrives()))
     return InstallRefusal::MissingDrive;
@@ -48,6 +49,9 @@ InstallRefusal CheckInstallRequest(bool agreed, const std::wstring& typed,
   const std::wstring dir = NormalisedInstallDir(typed, probes.fullPath(typed));
   if (dir.empty()) return InstallRefusal::DirectoryChangesMeaning;
   if (accepted) *accepted = dir;
+  const DiskSpace room = probes.diskSpace(dir);
+  if (space) *space = room;
+  if (room.needed > room.available) return InstallRefusal::NotEnoughSpace;
   if (!CreatedOrExisting(probes.createDirectory(dir))) return InstallRefusal::DirectoryNotCreatable;
   // Every release file must stay addressable below MAX_PATH once joined to the directory, and
   // its deepest folder must still be creatable, or the unpacking would fail half-way.
@@ -59,7 +63,8 @@ InstallRefusal CheckInstallRequest(bool agreed, const std::wstring& typed,
   return InstallRefusal::None;
 }
 
-std::wstring RefusalText(InstallRefusal refusal, const std::wstring& dir, const std::wstring& name) {
+std::wstring RefusalText(InstallRefusal refusal, const std::wstring& dir, const std::wstring& name,
+                         const DiskSpace& space) {
   switch (refusal) {
     case InstallRefusal::NoAgreement:
       return L"请先勾选安装说明必看协议";
@@ -68,6 +73,8 @@ std::wstring RefusalText(InstallRefusal refusal, const std::wstring& dir, const 
     case InstallRefusal::DirectoryChangesMeaning:
     case InstallRefusal::DirectoryNotCreatable:
       return L"无法创建安装目录，请修改";
+    case InstallRefusal::NotEnoughSpace:
+      return DiskSpaceText(space);
     case InstallRefusal::PathTooLong:
       return L"安装路径过长，请改选更短的目录";
     case InstallRefusal::ProductRunning:
@@ -81,13 +88,15 @@ std::wstring RefusalText(InstallRefusal refusal, const std::wstring& dir, const 
 bool RefusalConcernsDirectory(InstallRefusal refusal) {
   return refusal == InstallRefusal::MissingDrive ||
          refusal == InstallRefusal::DirectoryChangesMeaning ||
-         refusal == InstallRefusal::DirectoryNotCreatable || refusal == InstallRefusal::PathTooLong;
+         refusal == InstallRefusal::DirectoryNotCreatable || refusal == InstallRefusal::PathTooLong ||
+         refusal == InstallRefusal::NotEnoughSpace;
 }
 
 InstallProbes SystemInstallProbes(HWND window) {
   InstallProbes probes;
   probes.logicalDrives = [] { return GetLogicalDrives(); };
   probes.fullPath = [](const std::wstring& dir) { return SystemFullPath(dir); };
+  probes.diskSpace = [](const std::wstring& dir) { return InstallDiskSpace(dir); };
   probes.createDirectory = [window](const std::wstring& dir) {
     RememberFoldersToMake(dir);
     return SHCreateDirectoryExW(window, dir.c_str(), nullptr);
@@ -101,8 +110,9 @@ InstallProbes SystemInstallProbes(HWND window) {
 
 void PressInstallButton(HWND window) {
   std::wstring accepted;
-  const InstallRefusal refusal =
-      CheckInstallRequest(LicenseAgreed, InstallDir, SystemInstallProbes(window), &accepted);
+  DiskSpace space;
+  const InstallRefusal refusal = CheckInstallRequest(LicenseAgreed, InstallDir,
+                                                     SystemInstallProbes(window), &accepted, &space);
   // The field shows, and everything later uses, the one spelling that was judged.
   if (!accepted.empty()) InstallDir = accepted;
   const std::wstring name = ConfigGet(L"基本信息", L"name", L"Lirvox");
@@ -121,7 +131,7 @@ void PressInstallButton(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
     return;
   }
-  const std::wstring text = RefusalText(refusal, InstallDir, name);
+  const std::wstring text = RefusalText(refusal, InstallDir, name, space);
   if (RefusalConcernsDirectory(refusal)) {
     ShowDirectoryNotice(window, text);
     return;

@@ -6,11 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "install/disk_space.h"
+
 enum class InstallRefusal {
   None,
   NoAgreement,
   MissingDrive,
   DirectoryChangesMeaning,
+  NotEnoughSpace,
   DirectoryNotCreatable,
   PathTooLong,
   ProductRunning,
@@ -21,6 +24,7 @@ enum class InstallRefusal {
 struct InstallProbes {
   std::function<DWORD()> logicalDrives;                              // GetLogicalDrives
   std::function<std::wstring(const std::wstring& dir)> fullPath;      // GetFullPathNameW, or ""
+  std::function<DiskSpace(const std::wstring& dir)> diskSpace;        // InstallDiskSpace
   std::function<int(const std::wstring& dir)> createDirectory;        // SHCreateDirectoryExW result
   std::function<size_t()> longestReleaseEntry;
   std::function<size_t()> longestReleaseFolder;
@@ -34,12 +38,16 @@ bool DriveExists(wchar_t letter, DWORD drives);
 
 // The first refusal of an install request, in the order the user has to fix them. The directory
 // is brought into the system's own spelling before anything is created (NormalisedInstallDir);
-// from then on every check judges that form, which lands in *accepted when one is given.
+// from then on every check judges that form, which lands in *accepted when one is given. The
+// space is judged before the directory is made, so a release that does not fit writes nothing;
+// its figures land in *space.
 InstallRefusal CheckInstallRequest(bool agreed, const std::wstring& dir, const InstallProbes& probes,
-                                   std::wstring* accepted = nullptr);
+                                   std::wstring* accepted = nullptr, DiskSpace* space = nullptr);
 
-// The notice of a refusal; `name` is the configured product name.
-std::wstring RefusalText(InstallRefusal refusal, const std::wstring& dir, const std::wstring& name);
+// The notice of a refusal; `name` is the configured product name, `space` the figures of a
+// release that does not fit.
+std::wstring RefusalText(InstallRefusal refusal, const std::wstring& dir, const std::wstring& name,
+                         const DiskSpace& space = {});
 // Refusals caused by the directory open the options panel so its field can be corrected.
 bool RefusalConcernsDirectory(InstallRefusal refusal);
 

@@ -18,6 +18,8 @@ InstallProbes ExistingFolderProbes() {
   InstallProbes probes;
   probes.logicalDrives = [] { return GetLogicalDrives(); };
   probes.fullPath = [](const std::wstring& dir) { return SystemFullPath(dir); };
+  // Whether the release fits is asked when the install button is pressed.
+  probes.diskSpace = [](const std::wstring&) { return DiskSpace{}; };
   probes.createDirectory = [](const std::wstring& dir) {
     const DWORD attributes = GetFileAttributesW(dir.c_str());
     const bool folder =

@@ -27,14 +27,15 @@ int PrepareUnattendedInstall(HWND window) {
   LicenseAgreed = true;
   if (Switches.dirGiven) InstallDir = Switches.dir;
   std::wstring accepted;
+  DiskSpace space;
   const InstallRefusal refusal =
-      CheckInstallRequest(true, InstallDir, SystemInstallProbes(window), &accepted);
+      CheckInstallRequest(true, InstallDir, SystemInstallProbes(window), &accepted, &space);
   if (!accepted.empty()) InstallDir = accepted;
   LogLine(L"installation directory: " + InstallDir);
   const std::wstring name = ConfigGet(L"基本信息", L"name", L"Lirvox");
   if (refusal != InstallRefusal::None)
     return EndUnattendedInstall(window, RefusalExitCode(refusal),
-                                RefusalText(refusal, InstallDir, name));
+                                RefusalText(refusal, InstallDir, name, space));
   NoteEarlierInstallation(RegisteredInstallLocation(), InstallDir);
   if (EarlierInstallationRunning())
     return EndUnattendedInstall(window, kExitProductRunning,
@@ -63,7 +64,8 @@ int RunWindowlessInstall() {
 }
 
 int RefusalExitCode(InstallRefusal refusal) {
-  return refusal == InstallRefusal::ProductRunning ? kExitProductRunning : kExitFailed;
+  if (refusal == InstallRefusal::ProductRunning) return kExitProductRunning;
+  return refusal == InstallRefusal::NotEnoughSpace ? kExitDiskFull : kExitFailed;
 }
 
 void StartUnattendedInstall(HWND window) {

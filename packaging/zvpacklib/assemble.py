@@ -43,7 +43,7 @@ def assemble(args, inputs, work, report):
 
     settings = os.path.join(work, "settings.o")
     build.compile_settings(inputs.toolchain, build.settings_source(inputs.key, len(inputs.files),
-                                                                   inputs.api_host), settings)
+                                                                   inputs.bytes, inputs.api_host), settings)
     uninstaller = os.path.join(work, "uninstall.exe")
     with report.step("linking uninstaller", "linking the uninstaller"):
         build.build_executable(inputs.toolchain, work, "uninstaller", common, settings, uninstaller,

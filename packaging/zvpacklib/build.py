@@ -54,11 +54,12 @@ def check_api_host(host: str) -> str:
     return f"{scheme.lower()}://{rest}" if scheme else rest
 
 
-def settings_source(key: bytes, file_count: int, api_host: str) -> str:
+def settings_source(key: bytes, file_count: int, unpacked_bytes: int, api_host: str) -> str:
     key_bytes = ", ".join(f"0x{b:02x}" for b in key)
     return ("#include \"app/build_settings.h\"\n"
             f"extern const unsigned char PayloadKey[32] = {{{key_bytes}}};\n"
             f"extern const unsigned ReleaseFileCount = {file_count}u;\n"
+            f"extern const unsigned long long ReleaseUnpackedBytes = {unpacked_bytes}ull;\n"
             f"extern const wchar_t ApiHost[] = L\"{api_host}\";\n")
 
 

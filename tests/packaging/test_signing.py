@@ -210,7 +210,9 @@ class SignedBuildTest(unittest.TestCase):
                                         rebuilt.output], capture_output=True, text=True)
                 if label == "another release":
                     self.assertEqual(check.returncode, 1, check.stdout)
-                    self.assertRegex(check.stderr, r"differ in: resource 10/200/\d+\n")
+                    # The payload, and the release's size among the build settings of both.
+                    self.assertRegex(check.stderr, r"differ in: resource 10/200/\d+, section \.rdata, "
+                                                   r"uninstaller section \.rdata\n")
                 else:
                     self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
                     self.assertIn("are the same build (signatures aside)", check.stdout)

@@ -2,6 +2,7 @@
 installers it builds carry."""
 
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -380,6 +381,11 @@ class RefusalTest(unittest.TestCase):
                             ("http://api.example", "http://api.example")]:
             self.assertEqual(build.check_api_host(host), built)
 
+    def test_unpacked_size_is_a_build_setting(self):
+        # Beyond 32 bits: a release of several GB.
+        source = build.settings_source(KEY, 3, 5_000_000_000, "")
+        self.assertIn("extern const unsigned long long ReleaseUnpackedBytes = 5000000000ull;", source)
+
 
 class KeyTest(unittest.TestCase):
     def test_sources(self):
@@ -445,6 +451,11 @@ class BuildTest(unittest.TestCase):
 
     def test_installer_is_linked_with_the_key(self):
         self.assertIn(KEY, self.installer)
+
+    def test_installer_is_linked_with_the_unpacked_size(self):
+        total = sum(os.path.getsize(os.path.join(self.fixture.release, *rel.split("/")))
+                    for rel in Fixture.FILES)
+        self.assertIn(struct.pack("<Q", total), self.installer)
 
     def test_configuration_resource(self):
         self.assertEqual(self.resources[(RCDATA, 101)],

@@ -7,6 +7,8 @@ extern const unsigned char PayloadKey[32] = {'z', 'v', '-', 't', 'e', 's', 't', 
                                              '-', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
                                              'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
 extern const unsigned ReleaseFileCount = 18;
+// Small enough for any test volume; tests of the space check put in a volume of their own.
+extern const unsigned long long ReleaseUnpackedBytes = 1u << 20;
 #ifndef ZV_TEST_API_HOST
 #define ZV_TEST_API_HOST L""  // no feedback request leaves a test program
 #endif

@@ -20,6 +20,7 @@ struct FakeMachine {
   size_t longest = 9;
   size_t folder = 0;  // every release file at the top
   bool running = false;
+  DiskSpace space{1000, 5000};
   std::wstring asked;
   std::wstring created;
 
@@ -29,6 +30,10 @@ struct FakeMachine {
     p.fullPath = [this](const std::wstring& dir) {
       asked += L'f';
       return full.empty() ? dir : full;
+    };
+    p.diskSpace = [this](const std::wstring&) {
+      asked += L's';
+      return space;
     };
     p.createDirectory = [this](const std::wstring& dir) {
       asked += L'c';
@@ -67,26 +72,31 @@ TEST(InstallRequest, RefusalsInTheOrderTheUserFixesThem) {
       {"empty directory counts as D:", true, L"", [](FakeMachine& m) { m.drives = 1u << 2; },
        InstallRefusal::MissingDrive, L"电脑没有D盘请修改", L"d"},
       {"Z: is the last letter", true, L"Z:\\x", [](FakeMachine& m) { m.drives = 1u << 25; },
-       InstallRefusal::None, L"", L"dfclor"},
-      {"new directory", true, dir, [](FakeMachine&) {}, InstallRefusal::None, L"", L"dfclor"},
+       InstallRefusal::None, L"", L"dfsclor"},
+      {"new directory", true, dir, [](FakeMachine&) {}, InstallRefusal::None, L"", L"dfsclor"},
       {"existing directory (183)", true, dir,
        [](FakeMachine& m) { m.createResult = ERROR_ALREADY_EXISTS; }, InstallRefusal::None, L"",
-       L"dfclor"},
+       L"dfsclor"},
       {"existing directory (80)", true, dir,
        [](FakeMachine& m) { m.createResult = ERROR_FILE_EXISTS; }, InstallRefusal::None, L"",
-       L"dfclor"},
+       L"dfsclor"},
+      {"release larger than the free space", true, dir,
+       [](FakeMachine& m) { m.space = {5001ull << 20, 5000ull << 20}; },
+       InstallRefusal::NotEnoughSpace, L"磁盘空间不足：需要 4.9 GB，可用 4.8 GB", L"dfs"},
+      {"release exactly as large as the free space", true, dir,
+       [](FakeMachine& m) { m.space = {5000, 5000}; }, InstallRefusal::None, L"", L"dfsclor"},
       {"directory not creatable", true, dir,
        [](FakeMachine& m) { m.createResult = ERROR_PATH_NOT_FOUND; },
-       InstallRefusal::DirectoryNotCreatable, L"无法创建安装目录，请修改", L"dfc"},
+       InstallRefusal::DirectoryNotCreatable, L"无法创建安装目录，请修改", L"dfsc"},
       {"250 + 1 + 9 = 260", true, L"D:\\" + std::wstring(247, L'a'), [](FakeMachine&) {},
-       InstallRefusal::PathTooLong, L"安装路径过长，请改选更短的目录", L"dfcl"},
+       InstallRefusal::PathTooLong, L"安装路径过长，请改选更短的目录", L"dfscl"},
       {"249 + 1 + 9 = 259", true, L"D:\\" + std::wstring(246, L'a'), [](FakeMachine&) {},
-       InstallRefusal::None, L"", L"dfclor"},
+       InstallRefusal::None, L"", L"dfsclor"},
       {"short directory, long release entry", true, dir,
        [](FakeMachine& m) { m.longest = 260 - 1 - 14; }, InstallRefusal::PathTooLong,
-       L"安装路径过长，请改选更短的目录", L"dfcl"},
+       L"安装路径过长，请改选更短的目录", L"dfscl"},
       {"product running", true, dir, [](FakeMachine& m) { m.running = true; },
-       InstallRefusal::ProductRunning, L"Lirvox正在运行，请先关闭后再安装", L"dfclor"},
+       InstallRefusal::ProductRunning, L"Lirvox正在运行，请先关闭后再安装", L"dfsclor"},
       {"a spelling that changes the folder", true, L"D:\\Games\\..\\Lirvox",
        [](FakeMachine& m) { m.full = L"D:\\Lirvox"; }, InstallRefusal::DirectoryChangesMeaning,
        L"无法创建安装目录，请修改", L"df"},
@@ -95,16 +105,18 @@ TEST(InstallRequest, RefusalsInTheOrderTheUserFixesThem) {
       // SHCreateDirectoryExW takes 247 characters and its terminating zero.
       {"deepest folder of 230 + 1 + 17 = 248", true, L"D:\\" + std::wstring(227, L'a'),
        [](FakeMachine& m) { m.folder = 17; }, InstallRefusal::PathTooLong,
-       L"安装路径过长，请改选更短的目录", L"dfclo"},
+       L"安装路径过长，请改选更短的目录", L"dfsclo"},
       {"deepest folder of 230 + 1 + 16 = 247", true, L"D:\\" + std::wstring(227, L'a'),
-       [](FakeMachine& m) { m.folder = 16; }, InstallRefusal::None, L"", L"dfclor"},
+       [](FakeMachine& m) { m.folder = 16; }, InstallRefusal::None, L"", L"dfsclor"},
   };
   for (const Case& c : cases) {
     FakeMachine machine;
     c.machine(machine);
-    const InstallRefusal refusal = CheckInstallRequest(c.agreed, c.dir, machine.Probes());
+    DiskSpace space;
+    const InstallRefusal refusal =
+        CheckInstallRequest(c.agreed, c.dir, machine.Probes(), nullptr, &space);
     EXPECT_EQ(refusal, c.refusal) << c.what;
-    EXPECT_EQ(RefusalText(refusal, c.dir, L"Lirvox"), c.text) << c.what;
+    EXPECT_EQ(RefusalText(refusal, c.dir, L"Lirvox", space), c.text) << c.what;
     EXPECT_EQ(machine.asked, c.asked) << c.what;
   }
 }
@@ -135,6 +147,7 @@ TEST(InstallRequest, OnlyDirectoryRefusalsOpenTheOptionsPanel) {
   EXPECT_TRUE(RefusalConcernsDirectory(InstallRefusal::DirectoryChangesMeaning));
   EXPECT_TRUE(RefusalConcernsDirectory(InstallRefusal::DirectoryNotCreatable));
   EXPECT_TRUE(RefusalConcernsDirectory(InstallRefusal::PathTooLong));
+  EXPECT_TRUE(RefusalConcernsDirectory(InstallRefusal::NotEnoughSpace));
   EXPECT_FALSE(RefusalConcernsDirectory(InstallRefusal::ProductRunning));
 }
 
@@ -167,6 +180,20 @@ TEST(InstallRequest, SystemProbes) {
             InstallRefusal::None);
   EXPECT_EQ(accepted, scratch + L"\\斜线\\Lirvox");
   EXPECT_TRUE(FolderExists(accepted));
+
+  // A full volume: refused before any folder is made.
+  const auto system = VolumeSpaceQuery;
+  VolumeSpaceQuery = [](const std::wstring&, ULARGE_INTEGER* available, DWORD* cluster) -> BOOL {
+    available->QuadPart = 4096;
+    *cluster = 4096;
+    return TRUE;
+  };
+  DiskSpace space;
+  EXPECT_EQ(CheckInstallRequest(true, scratch + L"\\满\\Lirvox", probes, nullptr, &space),
+            InstallRefusal::NotEnoughSpace);
+  VolumeSpaceQuery = system;
+  EXPECT_FALSE(FolderExists(scratch + L"\\满")) << "nothing is written";
+  EXPECT_EQ(space.available, 4096u);
 
   // A folder cannot be made below a file.
   ASSERT_TRUE(WriteBytes(scratch + L"\\file", "x"));

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/exit_codes.h"
+#include "app/setup_switches.h"
+#include "install/disk_space.h"
 #include "payload/unwritten_files.h"
+#include "tests/support/test_paths.h"
 
 TEST(UnattendedInstall, RefusalsEndWithTheirCodes) {
   EXPECT_EQ(RefusalExitCode(InstallRefusal::ProductRunning), kExitProductRunning);
@@ -12,6 +15,25 @@ TEST(UnattendedInstall, RefusalsEndWithTheirCodes) {
                                  InstallRefusal::DirectoryNotCreatable,
                                  InstallRefusal::DirectoryChangesMeaning})
     EXPECT_EQ(RefusalExitCode(refusal), kExitFailed);
+  EXPECT_EQ(RefusalExitCode(InstallRefusal::NotEnoughSpace), kExitDiskFull);
+}
+
+// /S into a directory on a volume too small for the release: 112, and nothing on the volume.
+TEST(UnattendedInstall, AReleaseThatDoesNotFitEndsWith112BeforeAnythingIsWritten) {
+  const std::wstring dir = ScratchDir() + L"\\小盘\\Lirvox";
+  Switches.dirGiven = true;
+  Switches.dir = dir;
+  const auto system = VolumeSpaceQuery;
+  VolumeSpaceQuery = [](const std::wstring&, ULARGE_INTEGER* available, DWORD* cluster) -> BOOL {
+    available->QuadPart = 64 * 1024;
+    *cluster = 4096;
+    return TRUE;
+  };
+  EXPECT_EQ(RunWindowlessInstall(), kExitDiskFull);
+  VolumeSpaceQuery = system;
+  Switches = SetupSwitches();
+  EXPECT_EQ(ExitOutcome, kExitDiskFull);
+  EXPECT_FALSE(FolderExists(ScratchDir() + L"\\小盘"));
 }
 
 TEST(UnattendedInstall, AFileLeftUnwrittenForWantOfSpaceEndsWith112) {
