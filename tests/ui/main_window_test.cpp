@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -24,12 +25,14 @@
 #include "app/window_messages.h"
 #include "install/install_options.h"
 #include "install/registration.h"
+#include "payload/file_write.h"
 #include "payload/release_manifest.h"
 #include "render/canvas.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/test_window.h"
+#include "tests/support/tree_snapshot.h"
 #include "ui/frame.h"
 #include "ui/ime_caret.h"
 #include "ui/install_progress.h"
@@ -462,6 +465,50 @@ TEST_F(MainWindowTest, SystemCloseNeverAsksButAltF4AsksLikeTheCross) {
   SendMessageW(MainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(IsWindow(MainWindow)) << "on the welcome page it closes at once";
   EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+std::atomic<int> UnpackWrites{0}, WritesAfterTheEnd{0};
+std::atomic<bool> SessionOver{false};
+
+// Holds every write of the unpacking until a stop is requested, so that the session ends while
+// the unpacking is half-way; counts the writes begun once the window has answered.
+BOOL WINAPI HeldWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED o) {
+  if (SessionOver) ++WritesAfterTheEnd;
+  ++UnpackWrites;
+  const DWORD start = GetTickCount();
+  while (!StopRequested() && GetTickCount() - start < 60000) Sleep(5);
+  return WriteFile(file, data, size, written, o);
+}
+
+// The end of the session asks nothing and shows no page: by the time the window has answered
+// WM_ENDSESSION the jobs have stopped and the attempt is undone.
+TEST_F(MainWindowTest, TheEndOfTheSessionDuringTheUnpackingStopsAndUndoesAtOnce) {
+  const std::wstring scratch = ScratchDir();
+  ASSERT_TRUE(CreateDirectoryW((scratch + L"\\D").c_str(), nullptr));
+  ASSERT_TRUE(WriteBytes(scratch + L"\\D\\mine.txt", "the user's own"));
+  const std::vector<std::wstring> roots = {scratch};
+  const Snapshot before = TakeSnapshot(roots, UninstallKeyPath);
+  Create();
+  InstallDir = scratch + L"\\D\\Lirvox";
+  UnpackWrites = WritesAfterTheEnd = 0;
+  SessionOver = false;
+  SetWriteFileHookForTesting(HeldWrite);
+  Press(InstallButtonRect);
+  const bool unpacking = PumpUntil([] { return UnpackWrites.load() > 0; }, 60000);
+  SendMessageW(MainWindow, WM_QUERYENDSESSION, 0, 0);
+  SendMessageW(MainWindow, WM_ENDSESSION, TRUE, 0);
+  SessionOver = true;
+  const bool jobsRan = JobsRunning();
+  PumpFor(300);  // a worker that went on would write now
+  SetWriteFileHookForTesting(nullptr);
+  ASSERT_TRUE(unpacking) << "the unpacking never wrote";
+  EXPECT_FALSE(jobsRan) << "a job still ran when the window answered";
+  EXPECT_EQ(WritesAfterTheEnd.load(), 0);
+  EXPECT_EQ(SnapshotDifference(before, TakeSnapshot(roots, UninstallKeyPath)), "");
+  EXPECT_TRUE(boxes.Texts().empty()) << "nothing is asked or reported";
+  ClearStopRequest();
+  PayloadState = 0;
+  InstallRequested = 0;
 }
 
 // Sends one key press as the keyboard would, with Shift held when asked.
