@@ -7,6 +7,8 @@
 #include "install/delete_tree.h"
 #include "install/plugin_helper.h"
 #include "install/vst3_record.h"
+#include "payload/install_journal.h"
+#include "payload/journal_undo.h"
 
 bool PluginPromptAllowed = true;
 PluginPlace DeployedPluginPlace = PluginPlace::kNone;
@@ -32,6 +34,21 @@ bool DeployInto(const std::wstring& source, const std::wstring& folder) {
 
 bool (*ElevatedPluginCopy)(HWND owner, const std::wstring& installDir) = StartElevatedCopy;
 
+bool RemoveElevatedBundles(const std::vector<std::wstring>& bundlePaths) {
+  const std::wstring folder = CommonPluginFolder() + L"\\";
+  std::wstring parameters = L"/vst3remove";
+  for (const std::wstring& path : bundlePaths) {
+    const std::wstring name = path.substr(path.rfind(L'\\') + 1);
+    if (CompareStringOrdinal(path.c_str(), -1, (folder + name).c_str(), -1, TRUE) != CSTR_EQUAL ||
+        !IsBundleName(name))
+      return false;
+    parameters += L" " + QuotedArgument(name);
+  }
+  DWORD code = kPluginHelperFailed;
+  return PluginPromptAllowed && ElevatedHelperStart(MainWindow, parameters, &code) &&
+         code == kPluginHelperDone;
+}
+
 void DeployVst3Plugin() {
   DeployedPluginPlace = PluginPlace::kNone;
   const std::wstring source = InstallDir + L"\\" + kPluginFolderName;
@@ -42,6 +59,13 @@ void DeployVst3Plugin() {
   PluginAttempts attempts;
   attempts.copyToCommon = [&] { return DeployInto(source, CommonPluginFolder()); };
   attempts.elevatedCopy = [&] {
+    // What the step copies this process may not remove: an undo asks the step again. Bundles
+    // already there (an earlier release's) are overwritten in place and stay.
+    ElevatedBundleRemoval = RemoveElevatedBundles;
+    for (const std::wstring& bundle : bundles) {
+      const std::wstring path = CommonPluginFolder() + L"\\" + bundle;
+      if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) JournalElevatedBundle(path);
+    }
     if (!ElevatedPluginCopy(MainWindow, InstallDir)) return false;
     // The helper copies; the source is this user's to remove, and only after a complete copy.
     DeleteTreeChecked(source);

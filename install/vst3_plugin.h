@@ -21,6 +21,11 @@ extern PluginPlace DeployedPluginPlace;
 // owned by `owner`; true when it copied everything. Replaceable by tests.
 extern bool (*ElevatedPluginCopy)(HWND owner, const std::wstring& installDir);
 
+// Removes bundle folders of the common folder's product folder that the elevated step copied,
+// through that step (/vst3remove): this process may lack the rights. False for any other path,
+// in runs that may not prompt, or when the step did not remove them all.
+bool RemoveElevatedBundles(const std::vector<std::wstring>& bundlePaths);
+
 // The deployment of InstallDir + "\ZV VST" for a ticked "安装 VST3 版本". Never fails the
 // installation.
 void DeployVst3Plugin();

@@ -197,6 +197,13 @@ bool JournalBeforeWrite(const std::wstring& path) {
                 : CopyFileW(path.c_str(), aside.c_str(), TRUE) != 0;
 }
 
+void JournalElevatedBundle(const std::wstring& bundlePath) {
+  Hold hold;
+  if (!Active) return;
+  Note(L'E', bundlePath);
+  Flush();
+}
+
 void JournalKey(const std::wstring& keyPath) {
   Hold hold;
   if (!Active) return;
@@ -252,7 +259,8 @@ bool ParseJournal(const std::wstring& text, Journal* journal) {
       out.installDir = path;
     } else if ((line[0] == L'R' || line[0] == L'K') && second != std::wstring::npos) {
       out.entries.push_back({line[0], path.substr(0, second), path.substr(second + 1)});
-    } else if ((line[0] == L'F' || line[0] == L'D') && second == std::wstring::npos) {
+    } else if ((line[0] == L'F' || line[0] == L'D' || line[0] == L'E') &&
+               second == std::wstring::npos) {
       out.entries.push_back({line[0], path, {}});
     } else {
       return false;

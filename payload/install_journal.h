@@ -12,7 +12,9 @@
 #include <vector>
 
 struct JournalEntry {
-  wchar_t kind = 0;    // 'F' file created, 'R' file replaced, 'D' folder created, 'K' key written
+  // 'F' file created, 'R' file replaced, 'D' folder created, 'K' key written, 'E' plug-in bundle
+  // copied by the elevated step (its undo needs that step again)
+  wchar_t kind = 0;
   std::wstring path;   // 'K': the key below HKEY_CURRENT_USER
   std::wstring aside;  // 'R': where the earlier file waits; 'K': the copy of the earlier key or ""
 };
@@ -50,6 +52,9 @@ bool JournalPlanFiles(const std::vector<std::wstring>& paths, std::wstring* refu
 // or moved aside (inside the installation directory) or copied aside (elsewhere) when it exists.
 // False when the earlier file cannot be set aside.
 bool JournalBeforeWrite(const std::wstring& path);
+
+// Before the elevated step copies the bundle folder `bundlePath`, which did not exist.
+void JournalElevatedBundle(const std::wstring& bundlePath);
 
 // Before the key `keyPath` below HKEY_CURRENT_USER is written: a copy of it when it exists.
 void JournalKey(const std::wstring& keyPath);

@@ -45,8 +45,11 @@ bool PutKeyBack(const JournalEntry& entry) {
 
 }  // namespace
 
+bool (*ElevatedBundleRemoval)(const std::vector<std::wstring>& bundlePaths) = nullptr;
+
 UndoOutcome UndoJournal(const Journal& journal) {
   UndoOutcome outcome;
+  std::vector<std::wstring> elevated;
   for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
     if (journal.committed) {
       if (it->kind == L'K' && !it->aside.empty()) RegDeleteTreeW(HKEY_CURRENT_USER, it->aside.c_str());
@@ -56,8 +59,12 @@ UndoOutcome UndoJournal(const Journal& journal) {
     if (it->kind == L'R') done = PutBack(*it);
     if (it->kind == L'F') done = RemoveFile(it->path);
     if (it->kind == L'K') done = PutKeyBack(*it);
+    if (it->kind == L'E') elevated.push_back(it->path);
     if (!done) outcome.left.push_back(it->kind == L'K' ? L"HKEY_CURRENT_USER\\" + it->path : it->path);
   }
+  // One elevated step (one consent prompt) for every bundle it copied.
+  if (!elevated.empty() && (!ElevatedBundleRemoval || !ElevatedBundleRemoval(elevated)))
+    outcome.left.insert(outcome.left.end(), elevated.begin(), elevated.end());
   // An earlier file that could not be put back stays in the aside folder rather than be lost.
   if (outcome.Restored()) DeleteAsideFolder(journal.asideDir);
   for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it)

@@ -16,6 +16,10 @@ struct UndoOutcome {
   bool Restored() const { return left.empty(); }
 };
 
+// Removes bundle folders that the elevated step copied, through that step again; true when all
+// are gone. Set by the plug-in deployment; without it they are named as left.
+extern bool (*ElevatedBundleRemoval)(const std::vector<std::wstring>& bundlePaths);
+
 // A committed journal only has what it set aside to remove.
 UndoOutcome UndoJournal(const Journal& journal);
 

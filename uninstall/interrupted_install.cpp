@@ -87,6 +87,12 @@ bool JournalIsSafe(const Journal& journal, const std::vector<std::wstring>& prot
       case L'F':
         if (!BelowAny(entry.path, dir, outside)) return false;
         break;
+      case L'E':
+        // Only a bundle of the common folder's product folder, which the elevated step removes.
+        if (!Below(entry.path, CommonPluginFolder()) ||
+            entry.path.find(L'\\', CommonPluginFolder().size() + 1) != std::wstring::npos)
+          return false;
+        break;
       case L'D':
         // A folder made on the way to the installation directory, or inside a known one.
         if (BelowAny(entry.path, dir, outside) || SameIgnoringCase(entry.path, dir)) break;
@@ -109,6 +115,7 @@ InterruptedInstall CompleteInterruptedInstall(const std::wstring& journalFile) {
   if (read && ProcessRuns(journal.pid, journal.started)) return InterruptedInstall::kRunning;
   InterruptedInstall outcome = InterruptedInstall::kIgnored;
   if (read && JournalIsSafe(journal, ProtectedFolders(), JournalOutsideFolders(), OpensAsSameFolder)) {
+    ElevatedBundleRemoval = RemoveElevatedBundles;
     UndoJournal(journal);
     outcome = InterruptedInstall::kUndone;
   }

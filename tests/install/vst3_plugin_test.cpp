@@ -15,6 +15,8 @@
 #include "install/plugin_helper.h"
 #include "install/registration.h"
 #include "install/vst3_record.h"
+#include "payload/install_journal.h"
+#include "payload/journal_undo.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 
@@ -225,6 +227,63 @@ TEST_F(PluginFixture, WithoutRightsForTheCommonFolderTheUsersOwnFolderTakesIt) {
   RemoveTree(deployed);
   EXPECT_EQ(prompts, 1);
   EXPECT_EQ(DeployedPluginPlace, PluginPlace::kPerUser);
+}
+
+// The elevated step's copy in the common folder may be beyond this process's rights: an undone
+// attempt removes it through that step again, and never a bundle that was there before.
+TEST_F(PluginFixture, AnUndoRemovesTheElevatedStepsCopyThroughThatStep) {
+  static std::vector<std::wstring> asked;
+  static DWORD answer;
+  bool (*savedStart)(HWND, const std::wstring&, DWORD*) = ElevatedHelperStart;
+  ElevatedHelperStart = [](HWND, const std::wstring& parameters, DWORD* code) {
+    asked.push_back(parameters);
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW((L"x " + parameters).c_str(), &count);
+    std::vector<std::wstring> names(argv + 2, argv + count);
+    LocalFree(argv);
+    *code = answer == kPluginHelperDone ? PluginHelperRemove(names) : answer;
+    return true;
+  };
+  CommonFolderWritableQuery = [](const std::wstring&) { return false; };
+  // The step as the elevated copy runs it: another process, outside this one's journal.
+  ElevatedPluginCopy = [](HWND, const std::wstring& dir) {
+    const std::wstring from = dir + L"\\ZV VST", to = CommonPluginFolder();
+    for (const wchar_t* bundle : {L"ZvElevatedUndo.vst3", L"ZvElevatedKept.vst3"}) {
+      const std::wstring file = std::wstring(L"\\") + bundle + L"\\Contents\\x86_64-win\\x.vst3";
+      SHCreateDirectoryExW(nullptr, (to + file).substr(0, (to + file).rfind(L'\\')).c_str(), nullptr);
+      if (!WriteBytes(to + file, ReadBytes(from + file))) return false;
+    }
+    return true;
+  };
+  const std::wstring kept = CommonPluginFolder() + L"\\ZvElevatedKept.vst3";
+  const std::wstring copied = CommonPluginFolder() + L"\\ZvElevatedUndo.vst3";
+  struct Case {
+    const char* what;
+    DWORD answer;
+    bool removed;
+  } cases[] = {{"the step removes it", kPluginHelperDone, true},
+               {"the step is refused", kPluginHelperFailed, false}};
+  for (const Case& c : cases) {
+    InstallDir = scratch + L"\\Lirvox";
+    for (const wchar_t* bundle : {L"ZvElevatedUndo.vst3", L"ZvElevatedKept.vst3"})
+      Put(InstallDir + L"\\ZV VST\\" + bundle + L"\\Contents\\x86_64-win\\x.vst3", "new");
+    Put(kept + L"\\Contents\\x86_64-win\\x.vst3", "an earlier release's");
+    BeginJournal(InstallDir, scratch + L"\\attempt.journal");
+    DeployVst3Plugin();
+    const PluginPlace place = DeployedPluginPlace;
+    asked.clear();
+    answer = c.answer;
+    const UndoOutcome outcome = UndoCurrentAttempt();
+    EXPECT_EQ(place, PluginPlace::kCommon) << c.what;
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"/vst3remove \"ZvElevatedUndo.vst3\""}) << c.what;
+    EXPECT_EQ(FolderExists(copied), !c.removed) << c.what;
+    EXPECT_EQ(outcome.left, c.removed ? std::vector<std::wstring>{} : std::vector<std::wstring>{copied})
+        << c.what;
+    EXPECT_TRUE(FolderExists(kept)) << c.what;
+    RemoveTree(copied);
+    RemoveTree(kept);
+  }
+  ElevatedHelperStart = savedStart;
 }
 
 TEST_F(PluginFixture, AnUpgradeReplacesTheEarlierCopyAndItsStaleFiles) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "install/registration.h"
+#include "install/vst3_places.h"
 #include "payload/install_journal.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
@@ -88,6 +89,10 @@ TEST_F(Interrupted, AJournalOutsideAnInstallationIsRemovedAndNeverFollowed) {
       {"a backup key of another program", dir, {L'K', UninstallKeyPath, L"Software\\Other"}},
       {"a protected folder as the installation", windows, {L'F', windows + L"\\zvtest-none.txt", {}}},
       {"a relative installation", L"D\\Lirvox", {L'F', L"D\\Lirvox\\a.bin", {}}},
+      // What the elevated step is asked to remove: a bundle of the common product folder only.
+      {"an elevated copy elsewhere", dir, {L'E', root + L"\\Other.vst3", {}}},
+      {"an elevated copy deeper down", dir, {L'E', CommonPluginFolder() + L"\\x.vst3\\Contents", {}}},
+      {"an elevated copy reached by climbing", dir, {L'E', CommonPluginFolder() + L"\\..\\Other", {}}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteBytes(bystander, "not the installer's"));
@@ -105,6 +110,12 @@ TEST_F(Interrupted, AJournalOutsideAnInstallationIsRemovedAndNeverFollowed) {
     EXPECT_TRUE(FileExists(bystander)) << c.what;
     EXPECT_FALSE(FileExists(journalFile)) << c.what;
   }
+  Journal elevated;
+  elevated.installDir = dir;
+  elevated.asideDir = AsideFolder(dir, 7);
+  elevated.entries = {{L'E', CommonPluginFolder() + L"\\Lirvox.vst3", {}}};
+  EXPECT_TRUE(JournalIsSafe(elevated, ProtectedFolders(), JournalOutsideFolders(), nullptr));
+
   WriteBytes(journalFile, "not a journal");
   EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kIgnored);
   EXPECT_FALSE(FileExists(journalFile));
