@@ -130,7 +130,10 @@ void BeginJournal(const std::wstring& installDir, const std::wstring& journalFil
 
 void RememberFoldersToMake(const std::wstring& folder) {
   Hold hold;
-  if (!Active) Remembered = Missing(folder);
+  if (Active) return;
+  // The folders an earlier, ended attempt noted may be gone again (its undo removed them).
+  NotedFolders.clear();
+  Remembered = Missing(folder);
 }
 
 bool JournalActive() {

@@ -89,11 +89,11 @@ answer_box() {
   probe ok "$caption" 30000 || fail "OK did not close the message box"
 }
 
-# What the machine holds after a failed, undone attempt: no file of it, nor its journal. (Under
-# Wine the folders the window made for the installation may stay, empty.)
+# What the machine holds after a failed, undone attempt: nothing of it, not even the folders the
+# window made for it before it began, nor its journal.
 check_failed_install() {
-  [ -n "$(find "$install_dir" -type f 2>/dev/null | head -n 1)" ] &&
-    fail "the undone attempt left $(find "$install_dir" -type f | head -n 3 | tr '\n' ' ')"
+  [ -e "$install_dir" ] &&
+    fail "the undone attempt left $(find "$install_dir" | head -n 3 | tr '\n' ' ')"
   wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 && fail "a failed install job registered the product"
   [ -e "$vst3_dir/Lirvox.vst3" ] && fail "a failed install job deployed the plug-in"
   for user_dir in "$PREFIX"/drive_c/users/*; do

@@ -121,6 +121,19 @@ TEST_F(InstallUndo, EveryStepOfAFreshInstallationIsTakenBack) {
   EXPECT_FALSE(JournalActive());
 }
 
+// The check before each attempt makes the directory; a second attempt in the same process
+// takes back the folders it made as the first did.
+TEST_F(InstallUndo, EachAttemptTakesBackTheFoldersTheCheckMadeForIt) {
+  const Snapshot before = Now();
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    RememberFoldersToMake(InstallDir);
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, InstallDir.c_str(), nullptr), ERROR_SUCCESS) << attempt;
+    Unpack("1.0");
+    EXPECT_TRUE(UndoCurrentAttempt().Restored()) << attempt;
+    EXPECT_EQ(SnapshotDifference(before, Now()), "") << attempt;
+  }
+}
+
 TEST_F(InstallUndo, AFailedFileCheckIsUndoneByTheJobAndSaysSo) {
   const Snapshot before = Now();
   Unpack("new");
