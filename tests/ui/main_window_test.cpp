@@ -39,6 +39,7 @@
 #include "ui/main_window.h"
 #include "ui/options_panel.h"
 #include "ui/window_proc.h"
+#include "uninstall/interrupted_install.h"
 
 namespace {
 
@@ -509,6 +510,78 @@ TEST_F(MainWindowTest, TheEndOfTheSessionDuringTheUnpackingStopsAndUndoesAtOnce)
   ClearStopRequest();
   PayloadState = 0;
   InstallRequested = 0;
+}
+
+std::wstring Environment(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+}
+
+std::atomic<int> ChildWrites{0};
+
+// The child's unpacking writes three blocks, says so in the mark file, and then never again.
+BOOL WINAPI WriteThreeThenHang(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                               LPOVERLAPPED o) {
+  const int n = ++ChildWrites;
+  if (n > 3) Sleep(INFINITE);
+  const BOOL done = WriteFile(file, data, size, written, o);
+  if (n == 3) WriteBytes(Environment(L"ZV_KILLED_MARK"), "unpacking");
+  return done;
+}
+
+// The installer that the test below kills half-way through its unpacking; run only as its child.
+TEST_F(MainWindowTest, DISABLED_UnpacksUntilKilled) {
+  const std::wstring dir = Environment(L"ZV_KILLED_DIR");
+  ASSERT_FALSE(dir.empty());
+  Create();
+  InstallDir = dir;
+  SetWriteFileHookForTesting(WriteThreeThenHang);
+  Press(InstallButtonRect);
+  PumpUntil([] { return false; }, 120000);
+}
+
+// An installer killed during its unpacking leaves its journal; the next start undoes the attempt
+// before anything else and says so on the welcome page.
+TEST_F(MainWindowTest, TheNextStartUndoesAnInstallationKilledDuringItsUnpacking) {
+  const std::wstring scratch = ScratchDir();
+  ASSERT_TRUE(CreateDirectoryW((scratch + L"\\D").c_str(), nullptr));
+  ASSERT_TRUE(WriteBytes(scratch + L"\\D\\mine.txt", "the user's own"));
+  const std::vector<std::wstring> roots = {scratch};
+  const Snapshot before = TakeSnapshot(roots, UninstallKeyPath);
+  const std::wstring dir = scratch + L"\\D\\Lirvox", mark = scratch + L"\\unpacking.mark";
+  SetEnvironmentVariableW(L"ZV_KILLED_DIR", dir.c_str());
+  SetEnvironmentVariableW(L"ZV_KILLED_MARK", mark.c_str());
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) +
+                         L"\" --gtest_also_run_disabled_tests"
+                         L" --gtest_filter=MainWindowTest.DISABLED_UnpacksUntilKilled";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child = {};
+  ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &child));
+  const bool unpacking = PumpUntil([&] { return FileExists(mark); }, 120000);
+  TerminateProcess(child.hProcess, 9);
+  WaitForSingleObject(child.hProcess, 30000);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  SetEnvironmentVariableW(L"ZV_KILLED_DIR", nullptr);
+  SetEnvironmentVariableW(L"ZV_KILLED_MARK", nullptr);
+  ASSERT_TRUE(unpacking) << "the child never wrote three blocks";
+  DeleteFileW(mark.c_str());
+  const std::wstring journal = InstallJournalPath();
+  const std::wstring journalOfChild =
+      journal.substr(0, journal.rfind(L'-') + 1) + std::to_wstring(child.dwProcessId) + L".journal";
+  EXPECT_TRUE(FileExists(journalOfChild)) << "the killed attempt left its journal";
+  EXPECT_NE(SnapshotDifference(before, TakeSnapshot(roots, UninstallKeyPath)), "")
+      << "the killed attempt left nothing to undo";
+
+  Create();  // the next start
+  EXPECT_EQ(SnapshotDifference(before, TakeSnapshot(roots, UninstallKeyPath)), "");
+  EXPECT_FALSE(FileExists(journalOfChild));
+  EXPECT_EQ(InstallNotice.text, kInterruptedInstallCleaned);
 }
 
 // Sends one key press as the keyboard would, with Shift held when asked.
