@@ -7,6 +7,7 @@
 #include "app/resources.h"
 #include "app/setup_log.h"
 #include "app/stop_request.h"
+#include "install/disk_space.h"
 #include "install/file_holders.h"
 #include "install/install_options.h"
 #include "install/registration.h"
@@ -36,7 +37,12 @@ bool NoUnwrittenFiles() {
   const std::wstring relative = unwritten.compare(0, prefix.size(), prefix) == 0
                                     ? unwritten.substr(prefix.size())
                                     : unwritten;
-  return Fail(UnwrittenFileText(relative, FileHolderQuery(unwritten), error));
+  const std::wstring text = UnwrittenFileText(relative, FileHolderQuery(unwritten), error);
+  // A disk that filled anyway (another program wrote meanwhile): the figures of the check
+  // before the first write, as they stand now, before the undo frees the space again.
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+    return Fail(DiskSpaceText(InstallDiskSpace(InstallDir)) + L"\n" + text);
+  return Fail(text);
 }
 
 // The step's result in the log, passed on.

@@ -13,6 +13,7 @@
 #include "app/config.h"
 #include "app/install_state.h"
 #include "app/stop_request.h"
+#include "install/disk_space.h"
 #include "install/install_options.h"
 #include "install/registration.h"
 #include "install/shortcuts.h"
@@ -148,6 +149,32 @@ TEST_F(InstallUndo, AFailedFileCheckIsUndoneByTheJobAndSaysSo) {
                           L"本次安装所做的更改已全部撤销，电脑已恢复到安装前的状态。");
   EXPECT_EQ(PayloadState.load(), 0);  // a new press unpacks again
   EXPECT_EQ(SnapshotDifference(before, Now()), "");
+}
+
+// A disk that fills during the unpacking fails the installation with the figures of the check
+// before the first write, and the attempt is undone.
+TEST_F(InstallUndo, ADiskThatFillsAnywayIsNamedWithBothFiguresAndUndone) {
+  const Snapshot before = Now();
+  Unpack("new");
+  NoteUnwrittenFile(InstallDir + L"\\DSP\\models\\a.bin", ERROR_DISK_FULL);
+  const auto system = VolumeSpaceQuery;
+  VolumeSpaceQuery = [](const std::wstring&, ULARGE_INTEGER* available, DWORD* cluster) -> BOOL {
+    available->QuadPart = 512 * 1024;
+    *cluster = 4096;
+    return TRUE;
+  };
+  InstallStarted = 1;
+  HANDLE thread = CreateThread(nullptr, 0, InstallJob, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  VolumeSpaceQuery = system;
+  // The test programs' release: 1 MiB in 18 files, 4 KiB clusters.
+  EXPECT_EQ(InstallError, L"磁盘空间不足：需要 2 MB，可用 0 MB\n"
+                          L"无法写入文件：DSP\\models\\a.bin（磁盘空间不足）\n\n"
+                          L"本次安装所做的更改已全部撤销，电脑已恢复到安装前的状态。");
+  EXPECT_EQ(SnapshotDifference(before, Now()), "");
+  ForgetUnwrittenFiles();
 }
 
 TEST_F(InstallUndo, AStopBetweenStepsLeavesTheUndoToTheCaller) {
