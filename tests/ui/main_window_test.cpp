@@ -481,14 +481,21 @@ BOOL WINAPI HeldWrite(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LP
   return WriteFile(file, data, size, written, o);
 }
 
+// A fresh scratch folder with a folder of the user's in it, "D", holding a file of theirs: the
+// installation goes below it. Answers the snapshot of it all.
+Snapshot ScratchWithUsersFolder(std::wstring* scratch) {
+  *scratch = ScratchDir();
+  CreateDirectoryW((*scratch + L"\\D").c_str(), nullptr);
+  WriteBytes(*scratch + L"\\D\\mine.txt", "the user's own");
+  return TakeSnapshot({*scratch}, UninstallKeyPath);
+}
+
 // The end of the session asks nothing and shows no page: by the time the window has answered
 // WM_ENDSESSION the jobs have stopped and the attempt is undone.
 TEST_F(MainWindowTest, TheEndOfTheSessionDuringTheUnpackingStopsAndUndoesAtOnce) {
-  const std::wstring scratch = ScratchDir();
-  ASSERT_TRUE(CreateDirectoryW((scratch + L"\\D").c_str(), nullptr));
-  ASSERT_TRUE(WriteBytes(scratch + L"\\D\\mine.txt", "the user's own"));
+  std::wstring scratch;
+  const Snapshot before = ScratchWithUsersFolder(&scratch);
   const std::vector<std::wstring> roots = {scratch};
-  const Snapshot before = TakeSnapshot(roots, UninstallKeyPath);
   Create();
   InstallDir = scratch + L"\\D\\Lirvox";
   UnpackWrites = WritesAfterTheEnd = 0;
@@ -544,11 +551,9 @@ TEST_F(MainWindowTest, DISABLED_UnpacksUntilKilled) {
 // An installer killed during its unpacking leaves its journal; the next start undoes the attempt
 // before anything else and says so on the welcome page.
 TEST_F(MainWindowTest, TheNextStartUndoesAnInstallationKilledDuringItsUnpacking) {
-  const std::wstring scratch = ScratchDir();
-  ASSERT_TRUE(CreateDirectoryW((scratch + L"\\D").c_str(), nullptr));
-  ASSERT_TRUE(WriteBytes(scratch + L"\\D\\mine.txt", "the user's own"));
+  std::wstring scratch;
+  const Snapshot before = ScratchWithUsersFolder(&scratch);
   const std::vector<std::wstring> roots = {scratch};
-  const Snapshot before = TakeSnapshot(roots, UninstallKeyPath);
   const std::wstring dir = scratch + L"\\D\\Lirvox", mark = scratch + L"\\unpacking.mark";
   SetEnvironmentVariableW(L"ZV_KILLED_DIR", dir.c_str());
   SetEnvironmentVariableW(L"ZV_KILLED_MARK", mark.c_str());
