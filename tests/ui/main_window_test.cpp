@@ -24,6 +24,7 @@
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/install_options.h"
+#include "install/disk_space.h"
 #include "install/registration.h"
 #include "payload/file_write.h"
 #include "payload/release_manifest.h"
@@ -239,6 +240,7 @@ TEST_F(MainWindowTest, InstallButtonRefusals) {
     std::wstring notice;
     bool panelOpenAfter;
     DWORD attention;  // ms of the field's blink, 0 for none
+    bool fullVolume = false;
   } cases[] = {
       {"agreement cleared", scratch, true, false, L"请先勾选安装说明必看协议", false, 1400},
       {"missing drive", L"Q:\\沃澜网络\\Lirvox", false, false, L"电脑没有Q盘请修改", true, 1100},
@@ -246,6 +248,9 @@ TEST_F(MainWindowTest, InstallButtonRefusals) {
       {"network path", L"\\\\server\\share\\Lirvox", false, false, L"电脑没有\\盘请修改", true, 1100},
       {"below a file", scratch + L"\\file\\Lirvox", false, false, L"无法创建安装目录，请修改", true, 1100},
       {"path of 260", tooLong, false, false, L"安装路径过长，请改选更短的目录", true, 1100},
+      // The test release is 1 MiB in 18 files, with an uninstaller of less than 450,000 bytes.
+      {"a full volume", scratch + L"\\满\\Lirvox", false, false, L"磁盘空间不足：需要 2 MB，可用 0 MB",
+       true, 1100, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,11 +258,18 @@ TEST_F(MainWindowTest, InstallButtonRefusals) {
     InstallNotice = {};
     DirFieldAttentionUntil = 0;
     InstallDir = c.dir;
+    const auto system = VolumeSpaceQuery;
+    if (c.fullVolume)
+      VolumeSpaceQuery = [](const std::wstring&, ULARGE_INTEGER* available, DWORD*) -> BOOL {
+        available->QuadPart = 0;
+        return TRUE;
+      };
     if (c.agreementCleared) {
       Press(AgreeCheckRect);
       EXPECT_FALSE(LicenseAgreed);
     }
     Press(InstallButtonRect);
+    VolumeSpaceQuery = system;
     EXPECT_EQ(InstallNotice.text, c.notice);
     EXPECT_TRUE(ExpiresIn(InstallNotice.expiry, 3500));
     EXPECT_EQ(OptionsPanelOpen, c.panelOpenAfter);
@@ -268,6 +280,7 @@ TEST_F(MainWindowTest, InstallButtonRefusals) {
     EXPECT_TRUE(LicenseAgreed);
   }
   EXPECT_TRUE(FolderExists(tooLong)) << "the directory is created before its length is judged";
+  EXPECT_FALSE(FolderExists(scratch + L"\\满")) << "a release that does not fit writes nothing";
 }
 
 TEST_F(MainWindowTest, InstallButtonRefusedWhileTheProductRuns) {
