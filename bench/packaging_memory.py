@@ -10,6 +10,7 @@ with a throw-away identity (tests/packaging/make_signing_identity.sh). Not a tes
 
 import os
 import random
+import re
 import subprocess
 import sys
 
@@ -69,7 +70,10 @@ def run(tool, release, config, output, extra):
     if result.returncode != 0:
         raise SystemExit(f"{tool} failed:\n{result.stderr}")
     peak_kib, seconds = result.stderr.strip().splitlines()[-1].split()
-    return int(peak_kib) * 1024, float(seconds), os.path.getsize(output)
+    # The summary's time line: "time  checking 0.0 s, archiving 61.2 s, ...; total 80.4 s"
+    timing = next(line for line in result.stdout.splitlines() if line.lstrip().startswith("time "))
+    signing = sum(float(t) for t in re.findall(r"signing \w+ ([\d.]+) s", timing))
+    return int(peak_kib) * 1024, float(seconds), os.path.getsize(output), signing
 
 
 def main():
@@ -88,12 +92,15 @@ def main():
             os.remove(output)
     print(f"release: {megabytes} MiB of incompressible files; {rounds} interleaved rounds"
           f"{'; signed' if extra else ''}")
-    print(f"{'tool':6} {'installer MB':>12} {'peak MB':>8} {'peak/installer':>14} {'seconds':>8}")
+    print(f"{'tool':6} {'installer MB':>12} {'peak MB':>8} {'peak/installer':>14} {'seconds':>8}"
+          f" {'signing s':>9}  (seconds: median of the rounds)")
     for name, runs in rows.items():
         peak = max(r[0] for r in runs)
         size = runs[-1][2]
         seconds = sorted(r[1] for r in runs)[len(runs) // 2]
-        print(f"{name:6} {size / 1e6:12.1f} {peak / 1e6:8.1f} {peak / size:14.2f} {seconds:8.1f}")
+        signing = sorted(r[3] for r in runs)[len(runs) // 2]
+        print(f"{name:6} {size / 1e6:12.1f} {peak / 1e6:8.1f} {peak / size:14.2f} {seconds:8.1f}"
+              f" {signing:9.1f}")
 
 
 if __name__ == "__main__":
