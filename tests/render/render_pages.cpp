@@ -13,6 +13,7 @@
 #include "app/notices.h"
 #include "app/ui_state.h"
 #include "install/install_options.h"
+#include "install/vst3_plugin.h"
 #include "render/drawing.h"
 #include "render/welcome_page.h"
 #include "tests/render/offscreen_frame.h"
@@ -63,6 +64,7 @@ void Reset() {
   LicenseScroll = 0;
   HoveredLicenseLink = -1;
   LicenseThumbDragging = false;
+  DeployedPluginPlace = PluginPlace::kCommon;
 }
 
 void WithoutSlogan() {
@@ -116,6 +118,11 @@ std::vector<Scene> Scenes() {
       {L"finish-0300ms", [] { return Finish(300); }},
       {L"finish-0450ms", [] { return Finish(450); }},
       {L"finish-2000ms", [] { return Finish(2000); }},
+      {L"finish-plugin-per-user",
+       [] {
+         DeployedPluginPlace = PluginPlace::kPerUser;
+         return Finish(2000);
+       }},
       {L"options-panel", [] { OptionsPanelOpen = true; return kCreated + 5000; }, true},
       {L"options-panel-focused-long-path",
        [] {
