@@ -23,7 +23,7 @@ UNINSTALL_SCREENS = ["uninstall-feedback", "uninstall-feedback-filled", "uninsta
                      "uninstall-editor-text", "uninstall-editor-selection",
                      "uninstall-editor-error", "uninstall-retention", "uninstall-progress-0006",
                      "uninstall-progress-1000", "uninstall-done-0250ms", "uninstall-done-0450ms",
-                     "uninstall-done-0600ms"]
+                     "uninstall-done-0600ms", "uninstall-done-plugin-kept"]
 UNINSTALL_SCALES = {"1x": (560, 420), "1.5x": (840, 630)}
 
 

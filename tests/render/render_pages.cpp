@@ -21,6 +21,7 @@
 #include "ui/finish_page.h"
 #include "ui/frame.h"
 #include "ui/install_progress.h"
+#include "uninstall/plugin_removal.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
 #include "uninstall_ui/feedback_text.h"
@@ -170,6 +171,7 @@ void ResetUninstaller() {
   UninstallNotice = Notice{};
   RemovalProgress = 0;
   DoneSince = 0;
+  PluginCopyKept = false;
 }
 
 DWORD Editor(const std::wstring& text, int caret, int anchor) {
@@ -225,6 +227,11 @@ std::vector<Scene> UninstallScenes() {
       {L"uninstall-done-0250ms", [] { return Done(250); }},
       {L"uninstall-done-0450ms", [] { return Done(450); }},
       {L"uninstall-done-0600ms", [] { return Done(600); }},
+      {L"uninstall-done-plugin-kept",
+       [] {
+         PluginCopyKept = true;
+         return Done(600);
+       }},
   };
 }
 
