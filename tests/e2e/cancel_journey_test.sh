@@ -30,15 +30,8 @@ trap cancel_clean_up EXIT
 
 probe() { "$WINE_RUN" "$PROBE" "$@" </dev/null 2>/dev/null; }
 
-# The shown X window named $1 of this run's installer.
-run_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-    window_of "$id" "$run_pid" && { echo "$id"; return 0; }
-  done
-  return 1
-}
-question_shown() { [ -n "$(run_window "$caption")" ]; }
+# Waits up to $1 tenths of a second for the question of this run's installer.
+question_shown() { wait_window "$1" "$caption" "$run_pid" >/dev/null; }
 voice_files() { find "$product_dir/DSP/voices" -type f 2>/dev/null | wc -l; }
 
 remove_installation
@@ -57,9 +50,9 @@ window=$(wait_window 300 "$title" "$run_pid") || fail "the installer window did 
 press_install "$window" "$product_dir"
 for _ in $(seq 1 10); do
   click_content "$window" 391 29 || fail "the installer window went away"
-  await_true 5 question_shown && break
+  question_shown 50 && break
 done
-question_shown || fail "the close cross brought no question"
+question_shown 1 || fail "the close cross brought no question"
 # While the question is open the installation is not moved on: nothing beyond the unpacking may
 # have started yet, or "是" would be weighed against an installation that has ended.
 unpacked=$(voice_files)
