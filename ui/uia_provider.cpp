@@ -3,10 +3,10 @@
 #include <oleauto.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/decimal_text.h"
 #include "app/install_state.h"
 #include "app/setup_mode.h"
 #include "app/system_library.h"
@@ -156,7 +156,7 @@ void ApplyEdit(ReaderEdit* e) {
     FeedbackText = edit.text;
     FeedbackCaret = FeedbackAnchor = edit.caret;
   } else if (e->id == static_cast<int>(FocusItem::kStars)) {
-    StarRating = std::clamp(static_cast<int>(std::lround(e->number)), 0, 5);
+    StarRating = std::clamp(static_cast<int>(e->number + 0.5), 0, 5);
   }
   InvalidateRect(e->window, nullptr, FALSE);
 }
@@ -261,7 +261,7 @@ struct Node final : IRawElementProviderSimple,
     switch (property) {
       case uia::kNameProperty: SetText(v, e->name); break;
       case uia::kControlTypeProperty: SetInt(v, ControlType(e->role)); break;
-      case uia::kAutomationIdProperty: SetText(v, std::to_wstring(e->id)); break;
+      case uia::kAutomationIdProperty: SetText(v, DecimalText(e->id)); break;
       case uia::kIsEnabledProperty: SetBool(v, true); break;
       case uia::kIsKeyboardFocusableProperty: SetBool(v, e->item != FocusItem::kNone); break;
       case uia::kHasKeyboardFocusProperty:

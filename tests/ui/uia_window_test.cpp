@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/config.h"
@@ -22,6 +25,7 @@
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/test_window.h"
+#include "tests/support/uia_read.h"
 #include "ui/main_window.h"
 #include "ui/uia_provider.h"
 #include "uninstall_ui/feedback_page.h"
@@ -112,8 +116,30 @@ struct UiaWindow : testing::Test {
   }
   void Frame() { UpdateWindow(MainWindow), InvalidateRect(MainWindow, nullptr, FALSE), UpdateWindow(MainWindow); }
 
-  // The tree as uia_reader.exe reads it through WM_GETOBJECT; the window is pumped meanwhile.
+  // The tree as a reader on a thread of its own reads it through WM_GETOBJECT, while this thread
+  // runs the window.
   std::vector<Line> ReadTree() {
+    struct Read {
+      std::atomic<bool> done{false};
+      HRESULT found = E_FAIL;
+      std::string text;
+    };
+    auto read = std::make_shared<Read>();
+    HWND window = MainWindow;
+    std::thread([read, window] {
+      CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      read->text = ReadUiaTree(window, &read->found);
+      CoUninitialize();
+      read->done = true;
+    }).detach();  // a reader stuck in the core must not take the test program with it
+    EXPECT_TRUE(PumpUntil([&] { return read->done.load(); }, 60000)) << "the reader did not finish";
+    if (!read->done) return {};
+    EXPECT_EQ(read->found, S_OK) << "the reader found no node for the window";
+    return Lines(Widen(read->text));
+  }
+
+  // The tree as uia_reader.exe reads it from its own process.
+  std::vector<Line> ReadTreeFromAnotherProcess() {
     const std::wstring out = ScratchDir() + L"\\tree.txt";
     std::wstring command = L"\"" + LinuxPathOnDriveZ(ZV_UIA_READER) + L"\" " +
                            std::to_wstring(reinterpret_cast<INT_PTR>(MainWindow)) + L" \"" + out + L"\"";
@@ -129,8 +155,11 @@ struct UiaWindow : testing::Test {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_EQ(code, 0u) << "the reader found no node for the window";
+    return Lines(Widen(ReadBytes(out)));
+  }
+
+  static std::vector<Line> Lines(const std::wstring& text) {
     std::vector<Line> lines;
-    const std::wstring text = Widen(ReadBytes(out));
     size_t at = 0;
     while (at < text.size()) {
       const size_t end = text.find(L'\n', at);
