@@ -1,6 +1,7 @@
-// The main window's UI Automation provider: its tree read from another process as a screen
-// reader reads it (tests/support/uia_reader.cpp), and its patterns, rectangles and events
-// through the provider objects in this process (Wine 8's client aborts on patterns).
+// The main window's UI Automation provider: its tree read through the core's client functions on
+// another thread, as a screen reader reads it (tests/support/uia_read.h; from another process
+// Wine 8 now and then never answers UiaNodeFromHandle), and its patterns, rectangles and events
+// through the provider objects themselves (Wine 8's client aborts on patterns).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -136,26 +137,6 @@ struct UiaWindow : testing::Test {
     if (!read->done) return {};
     EXPECT_EQ(read->found, S_OK) << "the reader found no node for the window";
     return Lines(Widen(read->text));
-  }
-
-  // The tree as uia_reader.exe reads it from its own process.
-  std::vector<Line> ReadTreeFromAnotherProcess() {
-    const std::wstring out = ScratchDir() + L"\\tree.txt";
-    std::wstring command = L"\"" + LinuxPathOnDriveZ(ZV_UIA_READER) + L"\" " +
-                           std::to_wstring(reinterpret_cast<INT_PTR>(MainWindow)) + L" \"" + out + L"\"";
-    STARTUPINFOW start = {};
-    start.cb = sizeof(start);
-    PROCESS_INFORMATION process = {};
-    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &start, &process));
-    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; },
-                          60000));
-    DWORD code = 99;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    EXPECT_EQ(code, 0u) << "the reader found no node for the window";
-    return Lines(Widen(ReadBytes(out)));
   }
 
   static std::vector<Line> Lines(const std::wstring& text) {
