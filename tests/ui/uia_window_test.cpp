@@ -206,7 +206,7 @@ struct UiaWindow : testing::Test {
 constexpr int W = uia::kWindowType, T = uia::kTextType, B = uia::kButtonType,
               C = uia::kCheckBoxType, L_ = uia::kHyperlinkType, E = uia::kEditType;
 
-TEST_F(UiaWindow, AReaderInAnotherProcessHearsEveryControlOfTheInstallersPages) {
+TEST_F(UiaWindow, AReaderHearsEveryControlOfTheInstallersPages) {
   Create(false);
   EXPECT_TRUE(SameTree(ReadTree(), {{W, L"Lirvox 安装程序"}, {T, L"Lirvox"}, {B, L"立即安装"},
                                     {C, L"同意安装说明必看"}, {L_, L"安装说明必看"},
