@@ -66,6 +66,13 @@ void DrawCheckBox(float x, float y, bool checked);
 void DrawCloseButton();
 void DrawTextColored(const std::wstring& text, IDWriteTextFormat* format, D2D1_RECT_F rect,
                      D2D1_COLOR_F colour);
+// The same for a link: in a high-contrast theme in the system's link colour (COLOR_HOTLIGHT).
+void DrawLinkText(const std::wstring& text, IDWriteTextFormat* format, D2D1_RECT_F rect,
+                  D2D1_COLOR_F colour);
+// `colour` for text, or for a link's text and underline, as the theme asks: unchanged, or the
+// system's window text or link colour in a high-contrast theme.
+D2D1_COLOR_F TextColour(D2D1_COLOR_F colour);
+D2D1_COLOR_F LinkColour(D2D1_COLOR_F colour);
 // Width including trailing white space, laid out at most ContentWidth + 200 wide; 0 for an
 // empty text or a failed layout.
 float MeasureTextWidth(IDWriteTextFormat* format, const std::wstring& text);

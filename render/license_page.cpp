@@ -86,7 +86,7 @@ void DrawLayout(IDWriteTextLayout* layout, float x, float y, D2D1_COLOR_F colour
 void DrawItem(const LicenseNotes& notes, size_t index, float scroll) {
   const LicenseItem& item = LicenseItems[index];
   const float top = item.top - scroll;
-  DrawLayout(notes.numbers[index].get(), 19, top, PrimaryColor);
+  DrawLayout(notes.numbers[index].get(), 19, top, TextColour(PrimaryColor));
   const std::vector<ComRef<IDWriteTextLayout>>& texts = notes.texts[index];
   size_t box = 0;
   for (const LicenseRun& run : item.runs) {
@@ -94,12 +94,12 @@ void DrawItem(const LicenseNotes& notes, size_t index, float scroll) {
     IDWriteTextLayout* text = texts[box].get();
     const D2D1_RECT_F r = Shifted(item.boxes[box++], scroll);
     if (run.style != 2) {
-      DrawLayout(text, r.left, r.top, Rgb(90, 85, 104));
+      DrawLayout(text, r.left, r.top, TextColour(Rgb(90, 85, 104)));
       continue;
     }
     const bool hovered = run.link >= 0 && run.link == HoveredLicenseLink;
-    DrawLayout(text, r.left, r.top, hovered ? kTitle : PrimaryColor);
-    SharedBrush->SetColor(hovered ? kTitle : WithAlpha(PrimaryColor, 0.7f));
+    DrawLayout(text, r.left, r.top, LinkColour(hovered ? kTitle : PrimaryColor));
+    SharedBrush->SetColor(LinkColour(hovered ? kTitle : WithAlpha(PrimaryColor, 0.7f)));
     Canvas->DrawLine(D2D1::Point2F(r.left, r.bottom - 1.5f), D2D1::Point2F(r.right, r.bottom - 1.5f),
                      SharedBrush, 1);
   }

@@ -153,13 +153,35 @@ void DrawCloseButton() {
   Canvas->DrawLine(D2D1::Point2F(cx - 5, 34), D2D1::Point2F(cx + 5, 24), SharedBrush, 1.4f);
 }
 
-void DrawTextColored(const std::wstring& text, IDWriteTextFormat* format, D2D1_RECT_F rect,
-                     D2D1_COLOR_F colour) {
+// A high-contrast theme asks for its own text and link colours everywhere.
+D2D1_COLOR_F TextColour(D2D1_COLOR_F colour) {
+  return HighContrast ? SystemDrawColour(COLOR_WINDOWTEXT) : colour;
+}
+
+D2D1_COLOR_F LinkColour(D2D1_COLOR_F colour) {
+  return HighContrast ? SystemDrawColour(COLOR_HOTLIGHT) : colour;
+}
+
+namespace {
+
+void DrawTextIn(const std::wstring& text, IDWriteTextFormat* format, D2D1_RECT_F rect,
+                D2D1_COLOR_F colour) {
   if (!format) return;
-  // A high-contrast theme asks for its own text colour everywhere.
-  SharedBrush->SetColor(HighContrast ? SystemDrawColour(COLOR_WINDOWTEXT) : colour);
+  SharedBrush->SetColor(colour);
   Canvas->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, SharedBrush,
                    D2D1_DRAW_TEXT_OPTIONS_NONE, DWRITE_MEASURING_MODE_NATURAL);
+}
+
+}  // namespace
+
+void DrawTextColored(const std::wstring& text, IDWriteTextFormat* format, D2D1_RECT_F rect,
+                     D2D1_COLOR_F colour) {
+  DrawTextIn(text, format, rect, TextColour(colour));
+}
+
+void DrawLinkText(const std::wstring& text, IDWriteTextFormat* format, D2D1_RECT_F rect,
+                  D2D1_COLOR_F colour) {
+  DrawTextIn(text, format, rect, LinkColour(colour));
 }
 
 float MeasureTextWidth(IDWriteTextFormat* format, const std::wstring& text) {

@@ -48,10 +48,10 @@ void DrawLicenseLink(float cy) {
   const std::wstring text = ConfigGet(L"文案", L"license_link", L"安装说明必看");
   const float w = MeasureTextWidth(Text12, text);
   const bool hovered = Hover.licenseLink;
-  DrawTextColored(text, Text12, D2D1::RectF(62, cy - 9, 62 + w + 4, cy + 9),
-                  hovered ? PrimaryColor : WithAlpha(PrimaryColor, 0.85f));
+  DrawLinkText(text, Text12, D2D1::RectF(62, cy - 9, 62 + w + 4, cy + 9),
+               hovered ? PrimaryColor : WithAlpha(PrimaryColor, 0.85f));
   if (hovered) {
-    SharedBrush->SetColor(WithAlpha(PrimaryColor, 0.6f));
+    SharedBrush->SetColor(LinkColour(WithAlpha(PrimaryColor, 0.6f)));
     Canvas->DrawLine(D2D1::Point2F(62, cy + 8), D2D1::Point2F(62 + w, cy + 8), SharedBrush, 1);
   }
   LicenseLinkRect = {62, Trunc(cy - 9) - 2, Trunc(62 + w + 4), Trunc(cy + 11)};

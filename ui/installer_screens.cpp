@@ -10,11 +10,13 @@
 #include "render/welcome_page.h"
 #include "ui/finish_page.h"
 #include "ui/install_request.h"
+#include "ui/install_progress.h"
 #include "ui/installer_input.h"
 #include "ui/options_panel.h"
 #include "ui/options_panel_draw.h"
 #include "ui/previous_location.h"
 #include "ui/progress_page.h"
+#include "ui/uia_provider.h"
 
 namespace {
 
@@ -46,4 +48,7 @@ const InstallerScreens kInstallerScreens = {ChoosePlace, CheckStartupDrive, Draw
 
 }  // namespace
 
-void UseInstallerScreens() { Installer = &kInstallerScreens; }
+void UseInstallerScreens() {
+  Installer = &kInstallerScreens;
+  ShownInstallPercent = [] { return DisplayedPercent; };
+}

@@ -25,18 +25,6 @@ void FocusFields() {
   if (FeedbackFocused) CaretBlinkStart = GetTickCount();
 }
 
-void Activate(HWND window, const KeyActions& actions) {
-  if (FocusedItem == FocusItem::kDirField || FocusedItem == FocusItem::kFeedbackBox) {
-    FocusFields();
-    Repaint(window);
-    return;
-  }
-  if (FocusedItem == FocusItem::kStars) return;  // the arrows rate
-  const HitRect r = FocusRectOf(FocusedItem);
-  if (Drawn(r)) actions.press(window, CentreOf(r));
-  FollowFocusScene();
-  Repaint(window);
-}
 
 void Escape(HWND window, const KeyActions& actions) {
   const FocusScene scene = CurrentFocusScene();
@@ -104,7 +92,7 @@ bool HandleNavigationKey(HWND window, WPARAM key, const KeyActions& actions) {
     case VK_SPACE:
       if (inText) return false;  // a space is typed; the field keeps Enter
       FocusVisible = true;
-      Activate(window, actions);
+      PressElement(window, FocusedItem, actions);
       return true;
     case VK_LEFT:
     case VK_RIGHT:
@@ -122,4 +110,23 @@ bool HandleNavigationKey(HWND window, WPARAM key, const KeyActions& actions) {
     default:
       return false;
   }
+}
+
+void FocusElement(HWND window, FocusItem item) {
+  FollowFocusScene();
+  FocusedItem = item;
+  FocusFields();
+  Repaint(window);
+}
+
+void PressElement(HWND window, FocusItem item, const KeyActions& actions) {
+  if (item == FocusItem::kDirField || item == FocusItem::kFeedbackBox) {
+    FocusElement(window, item);
+    return;
+  }
+  if (item == FocusItem::kStars) return;  // the arrows rate
+  const HitRect r = FocusRectOf(item);
+  if (Drawn(r)) actions.press(window, CentreOf(r));
+  FollowFocusScene();
+  Repaint(window);
 }

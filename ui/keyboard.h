@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "app/hit_rects.h"
+#include "app/keyboard_focus.h"
 
 // What the keys lead to: the window's own press at a content point, and the close cross.
 struct KeyActions {
@@ -19,3 +20,9 @@ bool HandleNavigationKey(HWND window, WPARAM key, const KeyActions& actions);
 
 // The centre of a drawn element, where its click is made.
 POINT CentreOf(const HitRect& r);
+
+// Puts the focus on `item`, as Tab would (a screen reader moved it there).
+void FocusElement(HWND window, FocusItem item);
+
+// Uses `item` as Space would, wherever the focus is (a screen reader invoked it).
+void PressElement(HWND window, FocusItem item, const KeyActions& actions);

@@ -164,8 +164,8 @@ void DrawOptionsRow(float w, float h) {
   const std::wstring support = ConfigGet(L"文案", L"support_text", L"在线客服");
   const float b = MeasureTextWidth(Text13, support);
   const float a = w - 30 - b;
-  DrawTextColored(support, Text13, D2D1::RectF(a, r, a + b, r + 20),
-                  Hover.supportLink ? WithAlpha(PrimaryColor, 0.78f) : PrimaryColor);
+  DrawLinkText(support, Text13, D2D1::RectF(a, r, a + b, r + 20),
+               Hover.supportLink ? WithAlpha(PrimaryColor, 0.78f) : PrimaryColor);
   SupportLinkRect = {Trunc(a), Trunc(r - 3), Trunc(a + b + 4), Trunc(r + 20)};
 }
 

@@ -4,6 +4,7 @@
 #include "ui/ime_caret.h"
 #include "ui/keyboard.h"
 #include "ui/system_caret.h"
+#include "ui/uia_provider.h"
 #include "uninstall_ui/text_box.h"
 
 #include <windowsx.h>
@@ -160,6 +161,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       RenderFrame();
       PlaceImeWindows(window, false);  // every caret move repaints
       FollowDrawnCaret(window);
+      RaiseUiaChanges(window);
+      return 0;
+    case WM_GETOBJECT:
+      return AnswerGetObject(window, wParam, lParam);
+    case WM_UIA_CALL:
+      RunUiaCall(lParam);
+      return 0;
+    case WM_UIA_PRESS:
+      PressElement(window, static_cast<FocusItem>(wParam), kKeyActions);
       return 0;
     case WM_IME_STARTCOMPOSITION:
       PlaceImeWindows(window, true);

@@ -785,6 +785,12 @@ TEST_F(MainWindowTest, HighContrastDrawsWithTheSystemColours) {
     }
     // Text, the cross and the borders in the text colour (the normal look has no pure one).
     EXPECT_EQ(count(text) > 100, state != FALSE) << count(text);
+    // The notes link in the system's link colour.
+    int link = 0;
+    for (int y = LicenseLinkRect.top; y <= LicenseLinkRect.bottom; ++y)
+      for (int x = LicenseLinkRect.left; x <= LicenseLinkRect.right; ++x)
+        link += pixelAt(x, y) == GetSysColor(COLOR_HOTLIGHT) ? 1 : 0;
+    EXPECT_EQ(link > 3, state != FALSE) << link;
     DestroyWindow(MainWindow);
     DrainMessages();
   }
