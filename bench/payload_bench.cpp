@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "payload/decrypt.h"
+#include "payload/stage_clock.h"
 #include "payload/unpack_archive.h"
 #include "payload/unpack_job.h"
 
@@ -79,6 +80,22 @@ DWORD WINAPI SampleMemory(void* parameter) {
   return 0;
 }
 
+// The job's own counters, summed over its workers, and the process's CPU time.
+void PrintStages() {
+  static const char* const names[kStageCount] = {"decrypt", "decode", "bcj2", "crc", "write", "files", "wait"};
+  const StageTotals totals = ReadStageClock();
+  for (unsigned k = 0; k < kStageCount; ++k)
+    printf(" stage_%s_s=%.3f stage_%s_mib=%.1f", names[k], totals.seconds[k], names[k],
+           static_cast<double>(totals.bytes[k]) / (1024.0 * 1024.0));
+  FILETIME created, exited, kernel, user;
+  if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+    auto seconds = [](FILETIME t) {
+      return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    printf(" cpu_user_s=%.3f cpu_kernel_s=%.3f", seconds(user), seconds(kernel));
+  }
+}
+
 double MiB(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 bool WriteAll(const wchar_t* path, const std::vector<BYTE>& bytes) {
@@ -129,6 +146,7 @@ int wmain(int argc, wchar_t** argv) {
   MemorySampler sampler;
   HANDLE sampling = sample ? CreateThread(nullptr, 0, SampleMemory, &sampler, 0, nullptr) : nullptr;
   LARGE_INTEGER start, unpacked;
+  ResetStageClock();
   QueryPerformanceCounter(&start);
   const bool done = UnpackPayload(payload, size, target);
   QueryPerformanceCounter(&unpacked);
@@ -150,6 +168,7 @@ int wmain(int argc, wchar_t** argv) {
          "peak_private_mib=%.1f workers=%d",
          MiB(size), files, MiB(written), seconds, MiB(memory.PeakWorkingSetSize),
          MiB(memory.PeakPagefileUsage), JobWorkerCount());
+  PrintStages();
   if (sample) printf(" sampled_private_mib=%.1f", MiB(sampler.peak));
   printf("\n");
   return 0;

@@ -1,10 +1,13 @@
 #include "payload/file_write.h"
 
+#include "payload/stage_clock.h"
+
 namespace {
 
 WriteFileFunction WriteHook = nullptr;
 
 bool WriteAll(HANDLE file, const BYTE* data, uint64_t length) {
+  StageTimer timer(kStageWrite, length);
   WriteFileFunction write = WriteHook ? WriteHook : ::WriteFile;
   while (length > 0) {
     DWORD chunk = NextWriteChunk(length);
@@ -28,6 +31,7 @@ DWORD NextWriteChunk(uint64_t remaining) {
 bool CreateOutputFile(const std::wstring& path, OutputFile& file) {
   file.path = path;
   file.intact = true;
+  StageTimer timer(kStageFiles);
   file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   return file.handle != INVALID_HANDLE_VALUE;
@@ -40,6 +44,7 @@ bool AppendOutputFile(OutputFile& file, const BYTE* data, uint64_t length) {
 
 bool FinishOutputFile(OutputFile& file, bool keep) {
   if (file.handle == INVALID_HANDLE_VALUE) return false;
+  StageTimer timer(kStageFiles);
   CloseHandle(file.handle);
   file.handle = INVALID_HANDLE_VALUE;
   const bool kept = keep && file.intact;
