@@ -96,6 +96,13 @@ void PrintStages() {
   }
 }
 
+// What the address space says of the memory the payload resource lies in.
+const char* RegionType(const void* at) {
+  MEMORY_BASIC_INFORMATION region;
+  if (VirtualQuery(at, &region, sizeof(region)) != sizeof(region)) return "unknown";
+  return region.Type == MEM_IMAGE ? "image" : region.Type == MEM_MAPPED ? "mapped" : "private";
+}
+
 double MiB(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 bool WriteAll(const wchar_t* path, const std::vector<BYTE>& bytes) {
@@ -128,6 +135,10 @@ int Export(const BYTE* payload, DWORD size, const wchar_t* path) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Before anything of the payload is read: what the loader alone made resident.
+  PROCESS_MEMORY_COUNTERS atStart = {};
+  atStart.cb = sizeof(atStart);
+  GetProcessMemoryInfo(GetCurrentProcess(), &atStart, sizeof(atStart));
   if (argc < 2 || (std::wstring(argv[1]) == L"--export" && argc < 3)) {
     fwprintf(stderr, L"usage: payload_bench TARGET_DIR | payload_bench --export ARCHIVE\n");
     return 2;
@@ -169,6 +180,8 @@ int wmain(int argc, wchar_t** argv) {
          MiB(size), files, MiB(written), seconds, MiB(memory.PeakWorkingSetSize),
          MiB(memory.PeakPagefileUsage), JobWorkerCount());
   PrintStages();
+  printf(" start_working_set_mib=%.1f start_private_mib=%.1f payload_memory=%s", MiB(atStart.WorkingSetSize),
+         MiB(atStart.PagefileUsage), RegionType(payload));
   if (sample) printf(" sampled_private_mib=%.1f", MiB(sampler.peak));
   printf("\n");
   return 0;

@@ -81,8 +81,15 @@ def _tool(command, what, cwd=None):
         raise PackError(f"{what} failed:\n{result.stdout.decode('utf-8', 'replace').strip()}")
 
 
+# The installer's sections start at page boundaries in its file. The loader can then map the
+# payload resource from the file; Wine reads a section that starts elsewhere into private memory
+# as the program starts, all of the payload at once. Costs the installer about 20 KB; the
+# uninstaller, which has no payload and a tighter budget, keeps the default.
+INSTALLER_LINK_OPTIONS = ("-Wl,--file-alignment=0x1000",)
+
+
 def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, settings_object: str,
-                     output: str, version_script: str = ""):
+                     output: str, version_script: str = "", link_options=()):
     """Links the program with `resources` ({(type, id): file in workdir}); type "RCDATA", "ICON"
     or RT_MANIFEST. File names in the .rc are plain ASCII names inside workdir. `version_script`
     (ASCII resource script text) goes last, so a LANGUAGE statement in it affects only itself."""
@@ -99,7 +106,7 @@ def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, 
            "-o", res_object], f"windres for the {name}", cwd=workdir)
 
     command = [toolchain["cxx"], "-municode", "-mwindows", *toolchain["link_options"],
-               *toolchain["release_link_options"], *toolchain["entry_objects"],
+               *toolchain["release_link_options"], *link_options, *toolchain["entry_objects"],
                settings_object, res_object, *toolchain["libraries"],
                *("-l" + lib for lib in toolchain["system_libs"]), "-o", output]
     _tool(command, f"linking the {name}")

@@ -511,6 +511,19 @@ class BuildTest(unittest.TestCase):
                 self.assertEqual((symbols, count), (0, 0))
                 self.assertNotIn(b".debug_", image)
 
+    def test_installer_sections_start_at_page_boundaries(self):
+        # Otherwise Wine copies the whole payload into private memory as the installer starts.
+        for label, image, alignment in (("installer", self.installer, 0x1000),
+                                         ("uninstaller", self.resources[(RCDATA, 6)], 0x200)):
+            with self.subTest(label):
+                pe = int.from_bytes(image[0x3C:0x40], "little")
+                count = int.from_bytes(image[pe + 6:pe + 8], "little")
+                optional_size = int.from_bytes(image[pe + 20:pe + 22], "little")
+                self.assertEqual(int.from_bytes(image[pe + 24 + 36:pe + 24 + 40], "little"), alignment)
+                headers = pe + 24 + optional_size
+                raw = [int.from_bytes(image[h + 20:h + 24], "little") for h in range(headers, headers + 40 * count, 40)]
+                self.assertEqual([r for r in raw if r % alignment], [])
+
 
 if __name__ == "__main__":
     unittest.main()
