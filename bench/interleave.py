@@ -45,7 +45,7 @@ def run_once(command, cpu):
     return seconds, int(rss[-1]) if rss else 0, parse_values(result.stdout.decode("utf-8", "replace"))
 
 
-STAGES = ("decrypt", "decode", "bcj2", "crc", "write", "files", "wait")
+STAGES = ("read", "decrypt", "decode", "bcj2", "crc", "write", "files", "wait")
 
 
 def print_stages(name, reported):

@@ -4,6 +4,9 @@
 //   payload_bench.exe TARGET_DIR --sample-memory
 //                                       the same, while a second thread adds up the process's
 //                                       committed private memory every 2 ms (not for timing)
+//   payload_bench.exe TARGET_DIR --mapped
+//                                       the same, reading the payload through the loaded image
+//                                       instead of from the file
 //   payload_bench.exe --export ARCHIVE  writes the decrypted archive, for other tools to
 //                                       extract, and times the decryption alone
 // A whole-process timer around the first form sees the job as the installer runs it.
@@ -82,11 +85,12 @@ DWORD WINAPI SampleMemory(void* parameter) {
 
 // The job's own counters, summed over its workers, and the process's CPU time.
 void PrintStages() {
-  static const char* const names[kStageCount] = {"decrypt", "decode", "bcj2", "crc", "write", "files", "wait"};
+  static const char* const names[kStageCount] = {"read", "decrypt", "decode", "bcj2", "crc", "write", "files", "wait"};
   const StageTotals totals = ReadStageClock();
   for (unsigned k = 0; k < kStageCount; ++k)
-    printf(" stage_%s_s=%.3f stage_%s_mib=%.1f", names[k], totals.seconds[k], names[k],
-           static_cast<double>(totals.bytes[k]) / (1024.0 * 1024.0));
+    printf(" stage_%s_s=%.3f stage_%s_mib=%.1f stage_%s_calls=%llu", names[k], totals.seconds[k], names[k],
+           static_cast<double>(totals.bytes[k]) / (1024.0 * 1024.0), names[k],
+           static_cast<unsigned long long>(totals.calls[k]));
   FILETIME created, exited, kernel, user;
   if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
     auto seconds = [](FILETIME t) {
@@ -153,13 +157,14 @@ int wmain(int argc, wchar_t** argv) {
 
   const std::wstring target = argv[1];
   const bool sample = argc >= 3 && std::wstring(argv[2]) == L"--sample-memory";
+  const bool mapped = argc >= 3 && std::wstring(argv[2]) == L"--mapped";
   SHCreateDirectoryExW(nullptr, target.c_str(), nullptr);
   MemorySampler sampler;
   HANDLE sampling = sample ? CreateThread(nullptr, 0, SampleMemory, &sampler, 0, nullptr) : nullptr;
   LARGE_INTEGER start, unpacked;
   ResetStageClock();
   QueryPerformanceCounter(&start);
-  const bool done = UnpackPayload(payload, size, target);
+  const bool done = UnpackPayload(payload, size, target, !mapped);
   QueryPerformanceCounter(&unpacked);
   if (sampling) {
     InterlockedExchange(&sampler.stop, 1);

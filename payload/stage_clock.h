@@ -8,6 +8,7 @@
 #include <cstdint>
 
 enum JobStage : unsigned {
+  kStageRead,     // ReadFile of the payload from the executable's file
   kStageDecrypt,  // CNG decryption of the payload
   kStageDecode,   // LZMA / LZMA2 decoding
   kStageBranch,   // the BCJ2 branch decoder
