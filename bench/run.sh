@@ -10,7 +10,8 @@
 #   ROUNDS=5             interleaved rounds per pass
 #   CORES="1 2 4 all"    one pass per entry: N CPUs from PIN on (taskset), or all of them
 #   PIN=5                the first CPU of the pinned passes
-#   NSIS=1               0 leaves the comparison installer out (it takes ~6x as long as 7za)
+#   NSIS=1               0 leaves out the comparison installer (it takes ~6x as long as 7za)
+#                        and the one-solid-archive size reference (7zz needs minutes and GBs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -82,7 +83,7 @@ for v in $VARIANTS; do
     makensis -V2 "-DRELEASE=$release" "-DOUTPUT=$dir/peer-setup.exe.part" "$root/bench/peer-installer.nsi"
     mv "$dir/peer-setup.exe.part" "$dir/peer-setup.exe"
   fi
-  if [ ! "$dir/solid-lzma2.7z" -nt "$release" ]; then
+  if [ "$NSIS" != 0 ] && [ ! "$dir/solid-lzma2.7z" -nt "$release" ]; then
     rm -f "$dir/solid-lzma2.7z.part"
     (cd "$release" && 7zz a -t7z -mx=9 -ms=on -mf=off -mhe=off -bd -bb0 -y -spd "$dir/solid-lzma2.7z.part" . >/dev/null)
     mv "$dir/solid-lzma2.7z.part" "$dir/solid-lzma2.7z"
@@ -94,9 +95,12 @@ for v in $VARIANTS; do
   echo
   echo "== $v release: $(find "$release" -type f | wc -l) files, $(du -sb "$release" | awk '{printf "%.1f MiB", $1 / 1048576}')"
   wine "$dir/payload_bench.exe" --export "C:\\zvbench\\archive-$v.7z" | sed 's/^/  /'
-  ours=$(stat -c %s "$archive"); solid=$(stat -c %s "$dir/solid-lzma2.7z")
+  ours=$(stat -c %s "$archive"); solid=$(stat -c %s "$dir/solid-lzma2.7z" 2>/dev/null || echo 0)
   awk -v a="$ours" -v b="$solid" -v n="$(stat -c %s "$dir/peer-setup.exe" 2>/dev/null || echo 0)" 'BEGIN {
-    printf "  archive sizes: ours %d bytes, one solid LZMA2 archive at the same level %d bytes (%+.2f %%), comparison installer %d bytes\n", a, b, 100 * (a - b) / b, n }'
+    printf "  archive size: ours %d bytes", a
+    if (b > 0) printf ", one solid LZMA2 archive at the same level %d bytes (%+.2f %%)", b, 100 * (a - b) / b
+    if (n > 0) printf ", comparison installer %d bytes", n
+    printf "\n" }'
 
   commands="$work/commands.tsv"
   outputs="7za ours"
