@@ -17,3 +17,6 @@ const BYTE* LockOwnRcData(int id, DWORD* size);
 // A copy of RCDATA `id` of the executable file at `path`, mapped as an image resource file and
 // never run; empty when the file cannot be mapped or has no such resource.
 std::string RcDataOfFile(const std::wstring& path, int id);
+
+// The same for a resource of any type (RT_VERSION, ...).
+std::string ResourceOfFile(const std::wstring& path, int id, const wchar_t* type);

@@ -68,3 +68,23 @@ std::wstring SystemFullPath(const std::wstring& path) {
   full.resize(length);
   return full;
 }
+
+std::wstring SystemLongPath(const std::wstring& path) {
+  if (path.empty()) return {};
+  const DWORD needed = GetLongPathNameW(path.c_str(), nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetLongPathNameW(path.c_str(), full.data(), needed);
+  if (length == 0 || length >= needed) return {};
+  full.resize(length);
+  return full;
+}
+
+std::wstring NormalisedLocation(const std::wstring& path) {
+  const std::wstring full = NormalisedInstallDir(path, SystemFullPath(path));
+  if (full.empty()) return {};
+  // The long form names the same object; it is taken only when it is still a plain path.
+  const std::wstring longForm = SystemLongPath(full);
+  const std::wstring spelled = NormalisedInstallDir(longForm, longForm);
+  return spelled.empty() ? full : spelled;
+}

@@ -22,3 +22,12 @@ std::wstring NormalisedInstallDir(const std::wstring& typed, const std::wstring&
 
 // GetFullPathNameW of `path`, or "" when it fails.
 std::wstring SystemFullPath(const std::wstring& path);
+
+// GetLongPathNameW of `path` (8.3 names spelled out), or "" when it fails, as it does for a path
+// that does not exist.
+std::wstring SystemLongPath(const std::wstring& path);
+
+// The one spelling of a plain drive path read from outside (a registration, the system's name
+// for a module): NormalisedInstallDir of its full path, then its long form where it exists; ""
+// when it is no such path (relative, network, "\\?\" or device forms, ".." in it).
+std::wstring NormalisedLocation(const std::wstring& path);

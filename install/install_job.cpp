@@ -5,11 +5,13 @@
 #include "app/config.h"
 #include "app/install_state.h"
 #include "app/resources.h"
+#include "install/file_holders.h"
 #include "install/install_options.h"
 #include "install/registration.h"
 #include "install/shortcuts.h"
 #include "install/vst3_plugin.h"
 #include "payload/release_manifest.h"
+#include "payload/unwritten_files.h"
 
 namespace {
 
@@ -21,6 +23,16 @@ bool Fail(const std::wstring& message) {
 }  // namespace
 
 bool VerifyReleaseFiles() {
+  // A file that could not be replaced may still be there with an earlier release's bytes.
+  std::wstring unwritten;
+  DWORD error = 0;
+  if (FirstUnwrittenFile(&unwritten, &error)) {
+    const std::wstring prefix = InstallDir + L"\\";
+    const std::wstring relative = unwritten.compare(0, prefix.size(), prefix) == 0
+                                      ? unwritten.substr(prefix.size())
+                                      : unwritten;
+    return Fail(UnwrittenFileText(relative, FileHolderQuery(unwritten), error));
+  }
   for (const ReleaseRecord& record : ReleaseManifest) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(record.fullPath.c_str(), GetFileExInfoStandard, &data) ||

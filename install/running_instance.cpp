@@ -14,16 +14,22 @@ std::wstring MainProgramPath() {
                          ConfigGet(L"发布", L"main_exe", L"Lirvox.exe"));
 }
 
-bool MainProgramLocked() {
-  HANDLE file = CreateFileW(MainProgramPath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+namespace {
+
+bool ProgramLocked(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
   CloseHandle(file);
   return false;
 }
 
-bool MainProgramRunning() {
-  const std::wstring program = MainProgramPath();
+bool SamePath(const wchar_t* a, DWORD length, const std::wstring& b) {
+  return CompareStringOrdinal(a, static_cast<int>(length), b.c_str(), static_cast<int>(b.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+// Whether some process's image is one of `programs`.
+bool AnyProcessRunsFrom(const std::vector<std::wstring>& programs) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return false;
 
@@ -38,10 +44,21 @@ bool MainProgramRunning() {
     wchar_t image[MAX_PATH];
     DWORD length = MAX_PATH;
     if (QueryFullProcessImageNameW(process, 0, image, &length))
-      running = CompareStringOrdinal(image, static_cast<int>(length), program.c_str(),
-                                     static_cast<int>(program.size()), TRUE) == CSTR_EQUAL;
+      for (const std::wstring& program : programs) running = running || SamePath(image, length, program);
     CloseHandle(process);
   }
   CloseHandle(snapshot);
   return running;
+}
+
+}  // namespace
+
+bool MainProgramLocked() { return ProgramLocked(MainProgramPath()); }
+
+bool MainProgramRunning() { return AnyProcessRunsFrom({MainProgramPath()}); }
+
+bool AnyProgramInUse(const std::vector<std::wstring>& paths) {
+  for (const std::wstring& path : paths)
+    if (ProgramLocked(path)) return true;
+  return !paths.empty() && AnyProcessRunsFrom(paths);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // InstallDir, trailing separators trimmed, + "\" + the configured main_exe, built afresh on
 // every call.
@@ -14,3 +15,7 @@ bool MainProgramLocked();
 
 // True when some process's full image path equals MainProgramPath(), ignoring case.
 bool MainProgramRunning();
+
+// True when any of the program files `paths` is in use: it cannot be opened for writing because
+// its image is mapped, or some process's image path is it.
+bool AnyProgramInUse(const std::vector<std::wstring>& paths);

@@ -6,6 +6,7 @@
 
 #include "payload/release_manifest.h"
 #include "payload/stage_clock.h"
+#include "payload/unwritten_files.h"
 
 namespace {
 
@@ -63,9 +64,14 @@ bool EntryTargetPath(const CSzArEx& db, UInt32 index, const std::wstring& target
 bool CreateEntryFile(const std::wstring& path, OutputFile& file) {
   CreateParentFolders(path);
   if (CreateOutputFile(path, file)) return true;
-  if (GetLastError() != ERROR_PATH_NOT_FOUND) return false;
-  CreateParentFolders(path);
-  return CreateOutputFile(path, file);
+  if (GetLastError() == ERROR_PATH_NOT_FOUND) {
+    CreateParentFolders(path);
+    if (CreateOutputFile(path, file)) return true;
+  }
+  // An earlier release's file held open by another program stays as it was: noted, or it would
+  // pass the file check after the unpacking.
+  NoteUnwrittenFile(path, GetLastError());
+  return false;
 }
 
 bool WriteEntryFile(const std::wstring& path, const BYTE* data, uint64_t length) {

@@ -1,6 +1,7 @@
 #include "payload/file_write.h"
 
 #include "payload/stage_clock.h"
+#include "payload/unwritten_files.h"
 
 namespace {
 
@@ -12,7 +13,12 @@ bool WriteAll(HANDLE file, const BYTE* data, uint64_t length) {
   while (length > 0) {
     DWORD chunk = NextWriteChunk(length);
     DWORD written = 0;
-    if (!write(file, data, chunk, &written, nullptr) || written != chunk) return false;
+    if (!write(file, data, chunk, &written, nullptr)) return false;
+    // A short count without an error is a full disk.
+    if (written != chunk) {
+      SetLastError(ERROR_HANDLE_DISK_FULL);
+      return false;
+    }
     data += chunk;
     length -= chunk;
   }
@@ -32,13 +38,17 @@ bool CreateOutputFile(const std::wstring& path, OutputFile& file) {
   file.path = path;
   file.intact = true;
   StageTimer timer(kStageFiles);
+  file.error = 0;
   file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   return file.handle != INVALID_HANDLE_VALUE;
 }
 
 bool AppendOutputFile(OutputFile& file, const BYTE* data, uint64_t length) {
-  if (file.intact && !WriteAll(file.handle, data, length)) file.intact = false;
+  if (file.intact && !WriteAll(file.handle, data, length)) {
+    file.intact = false;
+    file.error = GetLastError();
+  }
   return file.intact;
 }
 
@@ -48,6 +58,7 @@ bool FinishOutputFile(OutputFile& file, bool keep) {
   CloseHandle(file.handle);
   file.handle = INVALID_HANDLE_VALUE;
   const bool kept = keep && file.intact;
+  if (keep && !file.intact) NoteUnwrittenFile(file.path, file.error);
   if (!kept) DeleteFileW(file.path.c_str());
   return kept;
 }

@@ -21,6 +21,7 @@ struct OutputFile {
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring path;
   bool intact = true;  // every piece so far was written whole
+  DWORD error = 0;     // why a piece was not, when it was not
 };
 
 // Creates or truncates `path` (write access, no sharing). False when it cannot be created.
@@ -31,7 +32,8 @@ bool CreateOutputFile(const std::wstring& path, OutputFile& file);
 bool AppendOutputFile(OutputFile& file, const BYTE* data, uint64_t length);
 
 // Closes the file and deletes it again unless `keep` holds and it is intact, so a truncated or
-// refused file never passes for an installed one. True when the file stays.
+// refused file never passes for an installed one. True when the file stays; a file meant to be
+// kept that was not written whole is noted (NoteUnwrittenFile).
 bool FinishOutputFile(OutputFile& file, bool keep);
 
 // Creates or truncates `path` (write access, no sharing) and writes the `length` bytes at `data`.

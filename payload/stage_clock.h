@@ -37,10 +37,15 @@ inline int64_t StageNow() {
   return now.QuadPart;
 }
 
-// Times its own scope as one call of `stage`.
+// Times its own scope as one call of `stage`. Leaves the thread's last error as the timed calls
+// set it, for callers that read it after the scope ends.
 struct StageTimer {
   explicit StageTimer(JobStage s, uint64_t b = 0) : stage(s), bytes(b), start(StageNow()) {}
-  ~StageTimer() { AddStageTime(stage, start, bytes); }
+  ~StageTimer() {
+    const DWORD error = GetLastError();
+    AddStageTime(stage, start, bytes);
+    SetLastError(error);
+  }
   StageTimer(const StageTimer&) = delete;
   StageTimer& operator=(const StageTimer&) = delete;
   JobStage stage;

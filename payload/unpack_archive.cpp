@@ -11,6 +11,7 @@
 #include "payload/folder_plan.h"
 #include "payload/setup_allocator.h"
 #include "payload/unpack_workers.h"
+#include "payload/unwritten_files.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& target
   SourceStream stream;
   if (!OpenSourceStream(source, stream)) return false;
   CrcGenerateTable();
+  ForgetUnwrittenFiles();
 
   CSzArEx db;
   SzArEx_Init(&db);

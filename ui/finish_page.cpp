@@ -17,6 +17,7 @@ ButtonShine UseNowShine;
 namespace {
 
 const D2D1_COLOR_F kTitle = {0.192f, 0.180f, 0.227f, 1};
+const D2D1_COLOR_F kMuted = {0.42f, 0.40f, 0.47f, 1};
 constexpr float kPi = 3.14159265f;
 
 void DrawBadge(const FinishBadge& badge, float cx, float cy) {
@@ -69,6 +70,9 @@ void DrawFinishPage() {
   DrawBadge(FinishBadgeAt(e), cx, cy);
   DrawTextColored(L"安 装 完 成", Text20SemiboldCentered, D2D1::RectF(0, cy + 50, w, cy + 82),
                   kTitle);
+  if (EarlierCopyKept)
+    DrawTextColored(L"旧版本正在运行，原目录中的文件已保留", Text12Centered,
+                    D2D1::RectF(0, cy + 88, w, cy + 108), kMuted);
 
   UseNowButtonRect = {static_cast<int>(cx - 120), static_cast<int>(cy + 122),
                       static_cast<int>(cx + 120), static_cast<int>(cy + 166)};

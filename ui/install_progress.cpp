@@ -13,6 +13,7 @@ int SlideIndex = 0;
 DWORD SlideChangedTick = 0;
 DWORD InstallStartTick = 0;
 DWORD FinishTick = 0;
+bool EarlierCopyKept = false;
 
 namespace {
 
@@ -87,7 +88,10 @@ ProgressStep PaceInstallProgress(DWORD now) {
 
 void AdvanceInstallProgress(HWND window) {
   // Once, on the first tick that sees the job done, before the finish page can start the program.
-  if (InstallDone) RemoveEarlierLeftovers(InstallDir, ConfigGet(L"发布", L"files", L""));
+  if (InstallDone &&
+      RemoveEarlierLeftovers(InstallDir, ConfigGet(L"发布", L"files", L"")) ==
+          LeftoversOutcome::kKeptRunning)
+    EarlierCopyKept = true;
   switch (PaceInstallProgress(GetTickCount())) {
     case ProgressStep::Failed:
       KillTimer(window, kInstallTimer);

@@ -9,6 +9,8 @@ extern int SlideIndex;
 extern DWORD SlideChangedTick;
 extern DWORD InstallStartTick;
 extern DWORD FinishTick;
+// The earlier installation elsewhere was left whole because one of its programs ran.
+extern bool EarlierCopyKept;
 
 enum class ProgressStep { Running, Finished, Failed };
 

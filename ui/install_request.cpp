@@ -102,15 +102,22 @@ void PressInstallButton(HWND window) {
       CheckInstallRequest(LicenseAgreed, InstallDir, SystemInstallProbes(window), &accepted);
   // The field shows, and everything later uses, the one spelling that was judged.
   if (!accepted.empty()) InstallDir = accepted;
+  const std::wstring name = ConfigGet(L"基本信息", L"name", L"Lirvox");
   if (refusal == InstallRefusal::None) {
     // The earlier installation's list is read before anything of the new one is written: the
     // install job replaces its "uninstall.exe" and its registration.
     if (PayloadState.load() == 0) NoteEarlierInstallation(RegisteredInstallLocation(), InstallDir);
-    RequestInstall(window);
+    if (!EarlierInstallationRunning()) {
+      RequestInstall(window);
+      return;
+    }
+    // Its files would be removed (or replaced) under the running program.
+    ShowInstallNotice(RefusalText(InstallRefusal::ProductRunning, InstallDir, name) + L"：" +
+                      PreviousInstallation.location);
+    InvalidateRect(window, nullptr, FALSE);
     return;
   }
-  const std::wstring text =
-      RefusalText(refusal, InstallDir, ConfigGet(L"基本信息", L"name", L"Lirvox"));
+  const std::wstring text = RefusalText(refusal, InstallDir, name);
   if (RefusalConcernsDirectory(refusal)) {
     ShowDirectoryNotice(window, text);
     return;

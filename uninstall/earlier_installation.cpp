@@ -4,8 +4,11 @@
 
 #include "app/config.h"
 #include "app/resources.h"
+#include "app/version_strings.h"
 #include "install/install_dir_path.h"
+#include "install/running_instance.h"
 #include "payload/release_manifest.h"
+#include "uninstall/folder_identity.h"
 #include "uninstall/path_compare.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_start.h"
@@ -13,12 +16,6 @@
 EarlierInstallation PreviousInstallation;
 
 namespace {
-
-// How the uninstaller trims the registered location before it joins "\uninstall.exe".
-std::wstring WithoutTrailingBackslashes(std::wstring path) {
-  while (path.size() > 1 && path.back() == L'\\') path.pop_back();
-  return path;
-}
 
 std::wstring WithBackslashes(std::wstring path) {
   for (wchar_t& c : path)
@@ -35,39 +32,59 @@ bool FileExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool FolderIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info) {
-  HANDLE folder = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return false;
-  const bool read = GetFileInformationByHandle(folder, info) != FALSE;
-  CloseHandle(folder);
-  return read;
-}
-
 }  // namespace
 
-EarlierInstall JudgeEarlierInstallation(const std::wstring& registered,
-                                        const std::wstring& installDir,
-                                        const std::function<bool(const std::wstring&)>& exists,
-                                        const std::vector<std::wstring>& protectedFolders,
-                                        bool sameFolderOnDisk) {
-  if (registered.empty()) return EarlierInstall::kNone;
-  // The uninstaller's own rule, as if it ran from the registered location: anything it would
-  // refuse to remove is no installation of ours to clean up either.
-  const std::wstring location = WithoutTrailingBackslashes(registered);
-  const bool matches = InstallLocationMatches(registered, location + L"\\uninstall.exe", exists);
-  if (JudgeUninstall(location, matches, protectedFolders, true, DeleteAccess::kAllowed) !=
-      UninstallVerdict::kRemove)
+EarlierInstall JudgeEarlierInstallation(const EarlierFacts& facts, const std::wstring& installDir) {
+  if (facts.location.empty() || !facts.ours || facts.protectedFolder) return EarlierInstall::kNone;
+  // The uninstaller's own rule, as if it ran from there: anything it would refuse to remove is
+  // no installation of ours to clean up either.
+  const std::wstring location = facts.location;
+  if (!InstallLocationMatches(location, location + L"\\uninstall.exe",
+                              [](const std::wstring&) { return true; }))
     return EarlierInstall::kNone;
 
-  const std::wstring earlier = WithoutTrailingSeparators(registered);
   const std::wstring now = WithoutTrailingSeparators(installDir);
-  if (SameIgnoringCase(earlier, now)) return EarlierInstall::kInPlace;
+  if (SameIgnoringCase(location, now)) return EarlierInstall::kInPlace;
   // Removing "the other copy" there would remove the files just installed.
-  if (sameFolderOnDisk || AtOrBelowFolder(earlier, now) || AtOrBelowFolder(now, earlier))
+  if (facts.sameFolderAsNew || AtOrBelowFolder(location, now) || AtOrBelowFolder(now, location))
     return EarlierInstall::kNone;
   return EarlierInstall::kElsewhere;
+}
+
+bool IsThisProductsUninstaller(const std::wstring& earlier, const std::wstring& versionName,
+                               const std::wstring& running,
+                               const std::function<bool(const std::wstring&)>& mainExists) {
+  // Another program's resource 101 is rarely text of ours; a configuration starts with its mark.
+  if (earlier.empty() || earlier[0] != 0xFEFF) return false;
+  const auto same = [&](const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
+    return ConfigLookup(earlier, section, key, fallback) == ConfigLookup(running, section, key, fallback);
+  };
+  const std::wstring name = ConfigLookup(running, L"基本信息", L"name", L"Lirvox");
+  if (!same(L"基本信息", L"name", L"Lirvox") || !same(L"基本信息", L"publisher", L"") ||
+      versionName != name)
+    return false;
+  const std::wstring listed = ConfigLookup(earlier, L"发布", L"files", L"");
+  const std::wstring mainExe = ConfigLookup(earlier, L"发布", L"main_exe", L"Lirvox.exe");
+  if (listed.empty() || !IsSafeRelativePath(mainExe)) return false;
+  return mainExists(mainExe);
+}
+
+EarlierFacts EarlierFactsOf(const std::wstring& registered, const std::wstring& installDir,
+                            const std::vector<std::wstring>& protectedFolders) {
+  EarlierFacts facts;
+  facts.location = NormalisedLocation(registered);
+  if (facts.location.empty()) return facts;
+  const std::wstring uninstaller = facts.location + L"\\uninstall.exe";
+  std::wstring config;
+  facts.ours = ReadInstalledConfig(uninstaller, &config) &&
+               IsThisProductsUninstaller(
+                   config, VersionStringOfFile(uninstaller, L"ProductName"), SetupConfig,
+                   [&](const std::wstring& mainExe) {
+                     return FileExists(facts.location + L"\\" + mainExe);
+                   });
+  facts.protectedFolder = IsProtectedFolder(facts.location, protectedFolders, OpensAsSameFolder);
+  facts.sameFolderAsNew = SameFolderOnDisk(facts.location, installDir);
+  return facts;
 }
 
 bool SameReleaseEntry(const std::wstring& a, const std::wstring& b) {
@@ -87,11 +104,17 @@ std::vector<std::wstring> StaleEntries(const std::vector<std::wstring>& earlierL
   return stale;
 }
 
-bool ReadInstalledReleaseList(const std::wstring& uninstaller, std::wstring* files) {
+bool ReadInstalledConfig(const std::wstring& uninstaller, std::wstring* text) {
   const std::string bytes = RcDataOfFile(uninstaller, kConfigResource);
   if (bytes.size() < sizeof(wchar_t)) return false;
-  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-  bytes.copy(reinterpret_cast<char*>(text.data()), text.size() * sizeof(wchar_t));
+  text->assign(bytes.size() / sizeof(wchar_t), L'\0');
+  bytes.copy(reinterpret_cast<char*>(text->data()), text->size() * sizeof(wchar_t));
+  return true;
+}
+
+bool ReadInstalledReleaseList(const std::wstring& uninstaller, std::wstring* files) {
+  std::wstring text;
+  if (!ReadInstalledConfig(uninstaller, &text)) return false;
   *files = ConfigLookup(text, L"发布", L"files", L"");
   return true;
 }
@@ -115,36 +138,55 @@ void RemoveEmptyFolders(const std::wstring& base, const std::vector<std::wstring
 }
 
 bool SameFolderOnDisk(const std::wstring& a, const std::wstring& b) {
-  BY_HANDLE_FILE_INFORMATION first, second;
-  if (!FolderIdentity(a, &first) || !FolderIdentity(b, &second)) return true;
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+  return CompareFolders(a, b) != FolderMatch::kDifferent;
 }
 
 void NoteEarlierInstallation(const std::wstring& registered, const std::wstring& installDir) {
-  PreviousInstallation = {};
-  const std::wstring location = WithoutTrailingBackslashes(registered);
-  const EarlierInstall kind =
-      JudgeEarlierInstallation(registered, installDir, FileExists, ProtectedFolders(),
-                               SameFolderOnDisk(location, installDir));
-  if (kind == EarlierInstall::kNone) return;
-  std::wstring files;
-  // Without its list nothing tells its files from the user's.
-  if (!ReadInstalledReleaseList(location + L"\\uninstall.exe", &files)) return;
-  PreviousInstallation = {kind, location, installDir, BuildRemovalList(files)};
+  NoteEarlierInstallation(registered, installDir, ProtectedFolders());
 }
 
-void RemoveEarlierLeftovers(const std::wstring& installDir, const std::wstring& newFiles) {
+void NoteEarlierInstallation(const std::wstring& registered, const std::wstring& installDir,
+                             const std::vector<std::wstring>& protectedFolders) {
+  PreviousInstallation = {};
+  const EarlierFacts facts = EarlierFactsOf(registered, installDir, protectedFolders);
+  const EarlierInstall kind = JudgeEarlierInstallation(facts, installDir);
+  if (kind == EarlierInstall::kNone) return;
+  std::wstring config;
+  // Without its list nothing tells its files from the user's.
+  if (!ReadInstalledConfig(facts.location + L"\\uninstall.exe", &config)) return;
+  EarlierInstallation noted = {kind, facts.location, installDir,
+                               BuildRemovalList(ConfigLookup(config, L"发布", L"files", L"")), {}};
+  const std::wstring mainExe = ConfigLookup(config, L"发布", L"main_exe", L"Lirvox.exe");
+  noted.programs.push_back(facts.location + L"\\" + mainExe);
+  for (const std::wstring& entry : noted.removalList)
+    if (IsSafeRelativePath(entry) && entry.size() > 4 &&
+        SameIgnoringCase(entry.substr(entry.size() - 4), L".exe"))
+      noted.programs.push_back(facts.location + L"\\" + WithBackslashes(entry));
+  PreviousInstallation = noted;
+}
+
+bool EarlierInstallationRunning() {
+  return PreviousInstallation.kind != EarlierInstall::kNone &&
+         AnyProgramInUse(PreviousInstallation.programs);
+}
+
+LeftoversOutcome RemoveEarlierLeftovers(const std::wstring& installDir, const std::wstring& newFiles) {
+  if (PreviousInstallation.kind == EarlierInstall::kNone ||
+      PreviousInstallation.installDir != installDir) {
+    PreviousInstallation = {};
+    return LeftoversOutcome::kNothingNoted;
+  }
+  // Deleting under a running program leaves it half-removed: it stays whole until the next time.
+  const bool running = EarlierInstallationRunning();
   const EarlierInstallation earlier = PreviousInstallation;
   PreviousInstallation = {};
-  if (earlier.kind == EarlierInstall::kNone || earlier.installDir != installDir) return;
+  if (running) return LeftoversOutcome::kKeptRunning;
 
   if (earlier.kind == EarlierInstall::kInPlace) {
     const std::vector<std::wstring> deleted =
         DeleteListedFiles(installDir, StaleEntries(earlier.removalList, SplitReleaseList(newFiles)));
     RemoveEmptyFolders(installDir, EmptiedFolderCandidates(deleted));
-    return;
+    return LeftoversOutcome::kRemoved;
   }
   // The list ends in "uninstall.exe", as the uninstaller's own does. Only folders that these
   // deletions emptied go: data folders and whatever else the user keeps there stay, and with them
@@ -152,4 +194,5 @@ void RemoveEarlierLeftovers(const std::wstring& installDir, const std::wstring& 
   const std::vector<std::wstring> deleted = DeleteListedFiles(earlier.location, earlier.removalList);
   RemoveEmptyFolders(earlier.location, EmptiedFolderCandidates(deleted));
   if (!IsLink(earlier.location)) RemoveDirectoryW(earlier.location.c_str());
+  return LeftoversOutcome::kRemoved;
 }

@@ -5,6 +5,8 @@
 
 #include "app/install_state.h"
 #include "app/notices.h"
+#include "install/install_dir_path.h"
+#include "uninstall/folder_identity.h"
 #include "uninstall/path_compare.h"
 #include "uninstall/removal.h"
 
@@ -64,7 +66,9 @@ bool InstallLocationMatches(const std::wstring& directory, const std::wstring& o
 }
 
 bool CheckInstallLocation(const std::wstring& directory) {
-  return InstallLocationMatches(directory, OwnExecutablePath(), [](const std::wstring& path) {
+  const std::wstring dir = NormalisedLocation(directory);
+  if (dir.empty()) return false;
+  return InstallLocationMatches(dir, NormalisedLocation(OwnExecutablePath()), [](const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
   });
 }
@@ -78,21 +82,34 @@ bool AtOrBelowFolder(const std::wstring& directory, const std::wstring& folder) 
 }
 
 std::vector<std::wstring> ProtectedFolders() {
-  return {ResolveFolder(CSIDL_WINDOWS), ResolveFolder(CSIDL_PROGRAM_FILES),
-          ResolveFolder(CSIDL_PROGRAM_FILESX86), ResolveFolder(CSIDL_COMMON_APPDATA),
-          ResolveFolder(CSIDL_PROFILE)};
+  std::vector<std::wstring> folders;
+  for (int csidl : {CSIDL_WINDOWS, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_COMMON_APPDATA,
+                    CSIDL_PROFILE}) {
+    const std::wstring resolved = ResolveFolder(csidl);
+    const std::wstring normalised = NormalisedLocation(resolved);
+    folders.push_back(normalised.empty() ? resolved : normalised);
+  }
+  return folders;
+}
+
+bool IsProtectedFolder(const std::wstring& directory, const std::vector<std::wstring>& folders,
+                       SameFolderQuery sameFolder) {
+  // "C:\Program Files\" names the same folder as "C:\Program Files": compared without the
+  // trailing separators, or a registration written with one would empty a system folder.
+  const std::wstring dir = WithoutTrailingBackslashes(directory);
+  for (const std::wstring& folder : folders) {
+    if (folder.empty()) continue;
+    if (SameIgnoringCase(dir, WithoutTrailingBackslashes(folder))) return true;
+    if (sameFolder && sameFolder(dir, folder)) return true;
+  }
+  return false;
 }
 
 UninstallVerdict JudgeUninstall(const std::wstring& directory, bool locationMatches,
                                 const std::vector<std::wstring>& folders, bool elevated,
-                                DeleteAccess access) {
-  if (!locationMatches) return UninstallVerdict::kUnverified;
-  // "C:\Program Files\" names the same folder as "C:\Program Files": compared without the
-  // trailing separators, or a registration written with one would empty a system folder.
-  const std::wstring dir = WithoutTrailingBackslashes(directory);
-  for (const std::wstring& folder : folders)
-    if (!folder.empty() && SameIgnoringCase(dir, WithoutTrailingBackslashes(folder)))
-      return UninstallVerdict::kUnverified;
+                                DeleteAccess access, SameFolderQuery sameFolder) {
+  if (!locationMatches || IsProtectedFolder(directory, folders, sameFolder))
+    return UninstallVerdict::kUnverified;
   if (elevated || access == DeleteAccess::kAllowed) return UninstallVerdict::kRemove;
   if (access == DeleteAccess::kDenied) return UninstallVerdict::kNeedsElevation;
   for (size_t i = 0; i < kAdminFolderCount && i < folders.size(); ++i)
@@ -130,9 +147,13 @@ std::wstring OwnExecutablePath() {
 }
 
 void StartUninstall(HWND window) {
-  const UninstallVerdict verdict = JudgeUninstall(
-      InstallDir, CheckInstallLocation(InstallDir), ProtectedFolders(), ElevationQuery(),
-      DeleteAccessQuery(WithoutTrailingBackslashes(InstallDir) + L"\\uninstall.exe"));
+  // Every comparison is made on the one spelling of the registered directory; a text that has
+  // none (a network or device path) cannot be this uninstaller's directory.
+  const std::wstring dir = NormalisedLocation(InstallDir);
+  const UninstallVerdict verdict =
+      JudgeUninstall(dir, !dir.empty() && CheckInstallLocation(InstallDir), ProtectedFolders(),
+                     ElevationQuery(), DeleteAccessQuery(dir + L"\\uninstall.exe"),
+                     OpensAsSameFolder);
   switch (verdict) {
     case UninstallVerdict::kUnverified:
       Refuse(window, kUnverifiedNotice);

@@ -15,15 +15,16 @@
 bool InstallLocationMatches(const std::wstring& directory, const std::wstring& ownPath,
                             const std::function<bool(const std::wstring&)>& exists);
 
-// The same for the running executable and the real file system.
+// The same for the running executable and the real file system, both paths brought into one
+// spelling first (NormalisedLocation): the system may name the running module by its 8.3 name.
 bool CheckInstallLocation(const std::wstring& directory);
 
 // `directory` is `folder` or lies below it. An empty (unresolved) folder matches nothing.
 bool AtOrBelowFolder(const std::wstring& directory, const std::wstring& folder);
 
-// The protected folders, resolved now, in this order: Windows, Program Files, Program Files
-// (x86), ProgramData, the user profile. A folder the system cannot name is empty. The first
-// four need administrator rights.
+// The protected folders, resolved now and normalised, in this order: Windows, Program Files,
+// Program Files (x86), ProgramData, the user profile. A folder the system cannot name is empty.
+// The first four need administrator rights.
 std::vector<std::wstring> ProtectedFolders();
 constexpr size_t kAdminFolderCount = 4;
 
@@ -40,14 +41,21 @@ enum class DeleteAccess {
   kUnknown,  // any other failure: the attempt tells nothing about rights
 };
 
-// The rules of StartUninstall with every fact passed in; `folders` as ProtectedFolders gives,
-// `access` as TryDeleteAccess answers for the directory's "uninstall.exe". Whether this process
+// The rules of StartUninstall with every fact passed in; `directory` and `folders` normalised
+// (NormalisedLocation, ProtectedFolders), `access` as TryDeleteAccess answers for the
+// directory's "uninstall.exe". A protected folder is refused by its text and, where `sameFolder`
+// is given, by identity (OpensAsSameFolder), which no spelling gets past. Whether this process
 // may delete there decides whether elevation is needed (a standard user's own folder under
 // ProgramData needs none, and an elevation would run as another user without this user's
 // registration); only when the attempt tells nothing do the administrators' folders decide.
+using SameFolderQuery = bool (*)(const std::wstring&, const std::wstring&);
 UninstallVerdict JudgeUninstall(const std::wstring& directory, bool locationMatches,
                                 const std::vector<std::wstring>& folders, bool elevated,
-                                DeleteAccess access);
+                                DeleteAccess access, SameFolderQuery sameFolder = nullptr);
+
+// `directory` (normalised) is one of `folders`, by text or by `sameFolder` when given.
+bool IsProtectedFolder(const std::wstring& directory, const std::vector<std::wstring>& folders,
+                       SameFolderQuery sameFolder);
 
 // Opens `path` for deletion, every kind of sharing allowed (the running uninstaller holds its
 // own file open), and closes it at once. Nothing is deleted.

@@ -1,5 +1,7 @@
 #include "install/install_dir_path.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +74,28 @@ TEST(InstallDirPath, TheSystemsFullPath) {
   EXPECT_EQ(NormalisedInstallDir(L"D:Lirvox", SystemFullPath(L"D:Lirvox")), L"");
   EXPECT_EQ(NormalisedInstallDir(L"D:\\a\\..\\b", SystemFullPath(L"D:\\a\\..\\b")), L"");
   EXPECT_EQ(SystemFullPath(L""), L"");
+}
+
+// A location read from a registration or the system's module name: one spelling for each folder,
+// its long names spelled out, and nothing for what is no plain drive path.
+TEST(InstallDirPath, NormalisedLocation) {
+  const std::wstring dir = ScratchDir() + L"\\A Long Folder Name";
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  wchar_t shortName[MAX_PATH] = {};
+  ASSERT_GT(GetShortPathNameW(dir.c_str(), shortName, MAX_PATH), 0u);
+  std::wstring slashed = dir;
+  for (wchar_t& c : slashed)
+    if (c == L'\\') c = L'/';
+  for (const std::wstring& spelling :
+       {dir, dir + L"\\", dir + L"\\.", dir + L".", dir + L" ", slashed, std::wstring(shortName),
+        dir.substr(0, 2) + L"\\\\" + dir.substr(3)})
+    EXPECT_EQ(NormalisedLocation(spelling), dir) << Narrow(spelling);
+  // A folder that does not exist keeps its full path.
+  EXPECT_EQ(NormalisedLocation(L"D:/Games/Lirvox."), L"D:\\Games\\Lirvox");
+  for (const std::wstring& refused :
+       {L"\\\\?\\" + dir, L"\\\\.\\" + dir, std::wstring(L"\\\\srv\\share\\Lirvox"), std::wstring(L"Lirvox"),
+        std::wstring(L"D:Lirvox"), std::wstring(L"\\Lirvox"), dir + L"\\..\\x", std::wstring()})
+    EXPECT_EQ(NormalisedLocation(refused), L"") << Narrow(refused);
 }
 
 }  // namespace

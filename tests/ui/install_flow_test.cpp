@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "app/config.h"
@@ -13,7 +14,9 @@
 #include "app/notices.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
+#include "install/file_holders.h"
 #include "install/install_options.h"
+#include "install/running_instance.h"
 #include "install/registration.h"
 #include "install/vst3_plugin.h"
 #include "payload/release_manifest.h"
@@ -306,6 +309,110 @@ TEST_F(UpgradeFlow, ATamperedRegistrationRemovesNothing) {
   DeleteFileW((root + marker).c_str());
   DeleteFileW((root + L"uninstall.exe").c_str());
   EXPECT_TRUE(listed);
+}
+
+// Starts a copy of the sample's main program at `path` and waits until it runs from there.
+struct RunningProgram {
+  explicit RunningProgram(const std::wstring& path) {
+    if (!CopyFileW(BuildPath(L"sample\\release\\Lirvox.exe").c_str(), path.c_str(), FALSE)) return;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    std::wstring command = L"\"" + path + L"\"";
+    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+      return;
+    CloseHandle(process.hThread);
+    started = WaitUntil([&] { return AnyProgramInUse({path}); }, 60000);
+  }
+  ~RunningProgram() { Stop(); }
+  void Stop() {
+    if (!process.hProcess) return;
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 60000);
+    CloseHandle(process.hProcess);
+    process.hProcess = nullptr;
+  }
+  static bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(20))
+      if (done()) return true;
+    return done();
+  }
+  PROCESS_INFORMATION process = {};
+  bool started = false;
+};
+
+TEST_F(UpgradeFlow, ARunningEarlierCopyIsNeitherInstalledOverNorRemoved) {
+  const std::wstring earlier = ScratchDir() + L"\\Old\\Lirvox";
+  PutEarlierInstallation(earlier);
+  Register(earlier);
+  {
+    RunningProgram program(earlier + L"\\Lirvox.exe");
+    ASSERT_TRUE(program.started);
+    LicenseAgreed = true;
+    PressInstallButton(window);
+    EXPECT_EQ(UiState, 0);
+    EXPECT_EQ(InstallNotice.text, L"Lirvox正在运行，请先关闭后再安装：" + earlier);
+  }
+
+  // Started once the installation runs: the earlier copy stays whole, and the finish page says so.
+  EarlierCopyKept = false;
+  PressInstallButton(window);
+  ASSERT_EQ(UiState, 1) << Narrow(InstallNotice.text);
+  RunningProgram program(earlier + L"\\Lirvox.exe");
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(PumpUntil([&] { return Finished() || !boxes.Texts().empty(); }, 60000));
+  ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+  EXPECT_TRUE(EarlierCopyKept);
+  for (const std::wstring& entry : SplitReleaseList(ConfigGet(L"发布", L"files", L""))) {
+    if (entry == L"Lirvox.exe") continue;  // the running copy
+    EXPECT_EQ(ReadBytes(earlier + L"\\" + entry), "earlier release") << Narrow(entry);
+  }
+  EXPECT_TRUE(FileExists(earlier + L"\\uninstall.exe"));
+  EXPECT_EQ(RegistryText(L"InstallLocation"), InstallDir);
+  program.Stop();
+  EarlierCopyKept = false;
+}
+
+TEST_F(UpgradeFlow, InPlaceAFileThatCannotBeReplacedFailsTheInstallationAndIsNamed) {
+  PutEarlierInstallation(InstallDir);
+  Register(InstallDir);
+  // Of the new file's size, so that only the failed write can tell the old bytes from the new.
+  const std::wstring relative = L"docs\\CHANGELOG.txt", held = InstallDir + L"\\" + relative;
+  const std::string old(ReadBytes(BuildPath(L"sample\\release\\") + relative).size(), 'o');
+  ASSERT_TRUE(WriteBytes(held, old));
+  HANDLE open = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  FileHolderQuery = [](const std::wstring& path) {
+    return path.find(L"CHANGELOG") != std::wstring::npos ? std::wstring(L"记事本") : std::wstring();
+  };
+  LicenseAgreed = true;
+  PressInstallButton(window);
+  ASSERT_TRUE(PumpUntil([&] { return Finished() || !boxes.Texts().empty(); }, 60000));
+  FileHolderQuery = FileHolderName;
+  CloseHandle(open);
+  EXPECT_FALSE(Finished());
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts()[0], L"安装失败|无法写入文件：docs\\CHANGELOG.txt（正被 记事本 使用，请关闭后重新安装）");
+  EXPECT_EQ(ReadBytes(held), old);
+  EXPECT_FALSE(InstallDone);
+}
+
+TEST(UnwrittenFiles, TheNoticeNamesTheFileAndWhatHoldsIt) {
+  struct Case {
+    const wchar_t* holder;
+    DWORD error;
+    const wchar_t* text;
+  } cases[] = {
+      {L"记事本", ERROR_SHARING_VIOLATION, L"无法写入文件：a\\b.dll（正被 记事本 使用，请关闭后重新安装）"},
+      {L"", ERROR_SHARING_VIOLATION, L"无法写入文件：a\\b.dll（正被其他程序使用，请关闭后重新安装）"},
+      {L"", ERROR_ACCESS_DENIED, L"无法写入文件：a\\b.dll（没有写入权限）"},
+      {L"", ERROR_DISK_FULL, L"无法写入文件：a\\b.dll（磁盘空间不足）"},
+      {L"", ERROR_HANDLE_DISK_FULL, L"无法写入文件：a\\b.dll（磁盘空间不足）"},
+      {L"", ERROR_GEN_FAILURE, L"无法写入文件：a\\b.dll"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnwrittenFileText(L"a\\b.dll", c.holder, c.error), c.text);
+  // Wine's Restart Manager lists no holder; the query must still answer.
+  EXPECT_EQ(FileHolderName(BuildPath(L"sample\\LirvoxSetup.exe")), L"");
 }
 
 }  // namespace

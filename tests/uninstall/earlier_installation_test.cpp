@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/config.h"
+#include "app/resources.h"
+#include "app/version_strings.h"
 #include "tests/support/test_links.h"
 #include "tests/support/test_paths.h"
 #include "uninstall/path_compare.h"
@@ -18,53 +23,103 @@ const List kProtected = {L"C:\\windows", L"C:\\Program Files", L"C:\\Program Fil
                          L"C:\\ProgramData", L"C:\\users\\zv"};
 
 TEST(EarlierInstallation, WhatTheRegisteredLocationIs) {
-  // Folders holding an "uninstall.exe".
-  const List uninstallers = {
-      L"E:\\Apps\\Lirvox\\uninstall.exe", L"D:\\Old\\Lirvox\\uninstall.exe",
-      L"D:\\uninstall.exe",               L"C:\\windows\\uninstall.exe",
-      L"C:\\users\\zv\\uninstall.exe",    L"E:\\Apps\\uninstall.exe",
-      L"E:\\Apps\\Lirvox\\Sub\\uninstall.exe"};
-  // The file system finds names whatever their case.
-  const auto exists = [&](const std::wstring& path) {
-    for (const std::wstring& file : uninstallers)
-      if (SameIgnoringCase(file, path)) return true;
-    return false;
-  };
   struct Case {
-    const wchar_t* registered;
-    const wchar_t* installDir;
+    const wchar_t* location;  // as NormalisedLocation gives it
+    bool ours;
+    bool protectedFolder;
     bool sameOnDisk;
     EarlierInstall kind;
   } cases[] = {
-      {L"", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"E:\\Apps\\Lirvox", L"E:\\Apps\\Lirvox", true, EarlierInstall::kInPlace},
-      // One directory, other letters or a trailing separator: still in place, never "another".
-      {L"e:\\apps\\LIRVOX", L"E:\\Apps\\Lirvox", true, EarlierInstall::kInPlace},
-      {L"E:\\Apps\\Lirvox\\", L"E:\\Apps\\Lirvox", true, EarlierInstall::kInPlace},
-      {L"D:\\Old\\Lirvox", L"E:\\Apps\\Lirvox", false, EarlierInstall::kElsewhere},
-      {L"D:\\Old\\Lirvox\\\\", L"E:\\Apps\\Lirvox", false, EarlierInstall::kElsewhere},
+      {L"", true, false, false, EarlierInstall::kNone},
+      {L"E:\\Apps\\Lirvox", true, false, true, EarlierInstall::kInPlace},
+      // One directory in other letters: still in place, never "another".
+      {L"e:\\apps\\LIRVOX", true, false, true, EarlierInstall::kInPlace},
+      {L"D:\\Old\\Lirvox", true, false, false, EarlierInstall::kElsewhere},
+      // Not this product's uninstaller there: a folder of the user's.
+      {L"D:\\Old\\Lirvox", false, false, false, EarlierInstall::kNone},
+      {L"E:\\Apps\\Lirvox", false, false, true, EarlierInstall::kNone},
       // The same folder under another name (a link, a short name): never touched.
-      {L"D:\\Old\\Lirvox", L"E:\\Apps\\Lirvox", true, EarlierInstall::kNone},
+      {L"D:\\Old\\Lirvox", true, false, true, EarlierInstall::kNone},
       // Nested in one another, either way.
-      {L"E:\\Apps", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"E:\\Apps\\Lirvox\\Sub", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      // What the uninstaller itself refuses.
-      {L"F:\\Gone\\Lirvox", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"F:\\Gone\\Lirvox", L"F:\\Gone\\Lirvox", true, EarlierInstall::kNone},
-      {L"D:\\", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"D:", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"C:\\windows", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"C:\\WINDOWS\\", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"C:\\users\\zv", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"D:\\Old\\Lirv?x", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"Old\\Lirvox", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
-      {L"D:/Old/Lirvox", L"E:\\Apps\\Lirvox", false, EarlierInstall::kNone},
+      {L"E:\\Apps", true, false, false, EarlierInstall::kNone},
+      {L"E:\\Apps\\Lirvox\\Sub", true, false, false, EarlierInstall::kNone},
+      // What the uninstaller itself refuses: protected folders, a drive root, wildcards.
+      {L"C:\\windows", true, true, false, EarlierInstall::kNone},
+      {L"C:\\Program Files", true, true, false, EarlierInstall::kNone},
+      {L"C:\\users\\zv", true, true, false, EarlierInstall::kNone},
+      {L"E:\\Apps\\Lirvox", true, true, true, EarlierInstall::kNone},
+      {L"D:\\", true, false, false, EarlierInstall::kNone},
+      {L"D:\\Old\\Lirv?x", true, false, false, EarlierInstall::kNone},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.registered) + " -> " + Narrow(c.installDir));
-    EXPECT_EQ(JudgeEarlierInstallation(c.registered, c.installDir, exists, kProtected, c.sameOnDisk),
-              c.kind);
+    SCOPED_TRACE(Narrow(c.location));
+    EarlierFacts facts;
+    facts.location = c.location;
+    facts.ours = c.ours;
+    facts.protectedFolder = c.protectedFolder;
+    facts.sameFolderAsNew = c.sameOnDisk;
+    EXPECT_EQ(JudgeEarlierInstallation(facts, L"E:\\Apps\\Lirvox"), c.kind);
   }
+}
+
+TEST(EarlierInstallation, OnlyThisProductsUninstallerCounts) {
+  const std::wstring running =
+      L"\xFEFF[基本信息]\r\nname=Lirvox\r\npublisher=沃澜\r\n[发布]\r\nfiles=Lirvox.exe,a.dll\r\n";
+  const std::wstring noMark = running.substr(1);
+  struct Case {
+    std::wstring earlier;
+    const wchar_t* versionName;
+    bool mainThere;
+    bool ours;
+  } cases[] = {
+      {running, L"Lirvox", true, true},
+      // An older release lists other files: still ours.
+      {L"\xFEFF[基本信息]\r\nname=Lirvox\r\npublisher=沃澜\r\n[发布]\r\nfiles=old.exe\r\nmain_exe=old.exe\r\n",
+       L"Lirvox", true, true},
+      {running, L"Lirvox", false, false},         // its main program is gone
+      {running, L"Other", true, false},           // another product's version resource
+      {running, L"", true, false},                // none at all
+      {noMark, L"Lirvox", true, false},           // a text that is no configuration of ours
+      {L"", L"Lirvox", true, false},
+      {L"\xFEFF[基本信息]\r\nname=Lirvox\r\npublisher=沃澜\r\n", L"Lirvox", true, false},  // no list
+      {L"\xFEFF[基本信息]\r\nname=Lirvox\r\npublisher=沃澜\r\n[发布]\r\nfiles=\r\n", L"Lirvox", true, false},
+      {L"\xFEFF[基本信息]\r\nname=Other\r\npublisher=沃澜\r\n[发布]\r\nfiles=a.exe\r\n", L"Lirvox", true,
+       false},
+      {L"\xFEFF[基本信息]\r\nname=Lirvox\r\npublisher=别家\r\n[发布]\r\nfiles=a.exe\r\n", L"Lirvox", true,
+       false},
+      // A main program that would lead out of the folder.
+      {L"\xFEFF[基本信息]\r\nname=Lirvox\r\npublisher=沃澜\r\n[发布]\r\nfiles=a.exe\r\nmain_exe=..\\x.exe\r\n",
+       L"Lirvox", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.earlier) + " / " + Narrow(c.versionName));
+    std::wstring asked;
+    EXPECT_EQ(IsThisProductsUninstaller(c.earlier, c.versionName, running,
+                                        [&](const std::wstring& mainExe) {
+                                          asked = mainExe;
+                                          return c.mainThere;
+                                        }),
+              c.ours);
+  }
+}
+
+TEST(EarlierInstallation, ProductNameOfAVersionResource) {
+  EXPECT_EQ(VersionStringOfFile(BuildPath(L"sample\\LirvoxSetup.exe"), L"ProductName"), L"Lirvox");
+  EXPECT_EQ(VersionStringOfFile(BuildPath(L"sample\\LirvoxSetup.exe"), L"FileDescription"),
+            L"Lirvox 安装程序");
+  EXPECT_EQ(VersionStringOfFile(BuildPath(L"sample\\LirvoxSetup.exe"), L"NoSuchKey"), L"");
+  EXPECT_EQ(VersionStringOfFile(BuildPath(L"sample\\release\\Lirvox.exe"), L"ProductName"), L"");
+  // Cut anywhere, the block answers nothing rather than reading past its end.
+  const std::string block = ResourceOfFile(BuildPath(L"sample\\LirvoxSetup.exe"), 1, RT_VERSION);
+  ASSERT_GT(block.size(), 100u);
+  for (size_t cut = 0; cut < block.size(); cut += 7) {
+    std::string damaged = block.substr(0, cut);
+    VersionStringValue(damaged, L"ProductName");
+  }
+  std::string lying = block;
+  lying[0] = '\xff';
+  lying[1] = '\xff';  // a length past the end
+  EXPECT_EQ(VersionStringValue(lying, L"ProductName"), L"");
 }
 
 TEST(EarlierInstallation, StaleEntries) {
@@ -111,10 +166,13 @@ struct EarlierFiles : testing::Test {
   void SetUp() override {
     scratch = ScratchDir();
     PreviousInstallation = {};
+    // The installer that judges is the sample's, as the earlier copies below are.
+    ASSERT_TRUE(ReadInstalledConfig(BuildPath(L"sample\\LirvoxSetup.exe"), &SetupConfig));
   }
   void TearDown() override {
     for (const std::wstring& link : links) RemoveFolderLink(link);
     PreviousInstallation = {};
+    SetupConfig.clear();
   }
   bool Link(const std::wstring& link, const std::wstring& target) {
     links.push_back(link);
@@ -240,6 +298,63 @@ TEST_F(EarlierFiles, NothingIsTouchedWithoutAReadableUninstaller) {
 
   for (const std::wstring& entry : BuildRemovalList(sampleFiles))
     EXPECT_TRUE(FileExists(earlier + L"\\" + entry)) << Narrow(entry);
+}
+
+// The registration can name anything; only this product's copy outside the protected folders is
+// ever touched, however the location is spelled. The scratch "home" stands in for the profile.
+TEST_F(EarlierFiles, WhatTheRegistrationNamesOnDisk) {
+  const std::wstring now = scratch + L"\\New\\Lirvox", home = scratch + L"\\Home Folder Of Zv";
+  const std::wstring genuine = scratch + L"\\Old\\Lirvox", foreign = scratch + L"\\Photos";
+  SHCreateDirectoryExW(nullptr, now.c_str(), nullptr);
+  PutSampleInstallation(genuine);
+  PutSampleInstallation(home);
+  // Another program's uninstaller beside the user's photos: an executable without our text.
+  Put(foreign + L"\\Lirvox.exe");
+  ASSERT_TRUE(CopyFileW(BuildPath(L"sample\\release\\Lirvox.exe").c_str(),
+                        (foreign + L"\\uninstall.exe").c_str(), FALSE));
+  const List protectedFolders = {L"C:\\windows", L"C:\\Program Files", home};
+
+  wchar_t shortName[MAX_PATH] = {};
+  GetShortPathNameW(home.c_str(), shortName, MAX_PATH);
+  const bool haveLinks = Link(scratch + L"\\ToHome", home) && Link(scratch + L"\\ToOld", genuine);
+  struct Case {
+    std::wstring registered;
+    EarlierInstall kind;
+  } cases[] = {
+      {genuine, EarlierInstall::kElsewhere},
+      {genuine + L"\\", EarlierInstall::kElsewhere},
+      {foreign, EarlierInstall::kNone},
+      {scratch + L"\\Missing", EarlierInstall::kNone},
+      {home, EarlierInstall::kNone},
+      {home + L"\\.", EarlierInstall::kNone},
+      {home + L"\\", EarlierInstall::kNone},
+      {scratch + L"\\\\Home Folder Of Zv", EarlierInstall::kNone},
+      {home + L" ", EarlierInstall::kNone},
+      {home + L".", EarlierInstall::kNone},
+      {L"\\\\?\\" + home, EarlierInstall::kNone},
+      {shortName, EarlierInstall::kNone},
+      {haveLinks ? scratch + L"\\ToHome" : home, EarlierInstall::kNone},
+      {haveLinks ? scratch + L"\\ToOld" : genuine, EarlierInstall::kElsewhere},
+  };
+  for (Case& c : cases) {
+    std::replace(c.registered.begin(), c.registered.end(), L'/', L'\\');
+    SCOPED_TRACE(Narrow(c.registered));
+    NoteEarlierInstallation(c.registered, now, protectedFolders);
+    EXPECT_EQ(PreviousInstallation.kind, c.kind);
+  }
+  // The same spellings with "/": Windows takes them as separators.
+  std::wstring slashed = home;
+  std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+  NoteEarlierInstallation(slashed, now, protectedFolders);
+  EXPECT_EQ(PreviousInstallation.kind, EarlierInstall::kNone);
+  // Without the protection the same copy would go: it is the protection that keeps it.
+  NoteEarlierInstallation(home + L"\\.", now, {});
+  EXPECT_EQ(PreviousInstallation.kind, EarlierInstall::kElsewhere);
+  EXPECT_EQ(PreviousInstallation.location, home);
+
+  for (const std::wstring& entry : BuildRemovalList(sampleFiles))
+    EXPECT_TRUE(FileExists(home + L"\\" + entry)) << Narrow(entry);
+  EXPECT_TRUE(FileExists(foreign + L"\\uninstall.exe"));
 }
 
 TEST(EarlierInstallation, SameFolderOnDisk) {

@@ -16,6 +16,7 @@
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "ui/main_window.h"
+#include "uninstall/folder_identity.h"
 #include "uninstall/path_compare.h"
 #include "uninstall/removal.h"
 
@@ -137,6 +138,29 @@ TEST(InstallLocation, ProtectedAndAdministratorFolders) {
                  accessNames[static_cast<int>(c.access)]);
     EXPECT_EQ(JudgeUninstall(c.directory, c.matches, *c.folders, c.elevated, c.access), c.verdict);
   }
+}
+
+// A spelling the text cannot see (a short name, a link) is still the profile by identity; a
+// folder that cannot be opened blocks nothing.
+TEST(InstallLocation, ProtectedFoldersByIdentity) {
+  const std::vector<std::wstring> folders = {L"C:\\windows", L"C:\\users\\zvuser"};
+  const SameFolderQuery sameAsProfile = [](const std::wstring& a, const std::wstring& b) {
+    return a == L"C:\\users\\ZVUSER~1" && b == L"C:\\users\\zvuser";
+  };
+  EXPECT_TRUE(IsProtectedFolder(L"C:\\users\\ZVUSER~1", folders, sameAsProfile));
+  EXPECT_FALSE(IsProtectedFolder(L"C:\\users\\ZVUSER~1", folders, nullptr));
+  EXPECT_TRUE(IsProtectedFolder(L"C:\\USERS\\ZvUser\\", folders, nullptr));
+  EXPECT_FALSE(IsProtectedFolder(L"D:\\Lirvox", folders, sameAsProfile));
+  EXPECT_EQ(JudgeUninstall(L"C:\\users\\ZVUSER~1", true, folders, true, DeleteAccess::kAllowed,
+                           sameAsProfile),
+            UninstallVerdict::kUnverified);
+
+  const std::wstring dir = ScratchDir();
+  ASSERT_TRUE(CreateDirectoryW((dir + L"\\a").c_str(), nullptr));
+  EXPECT_TRUE(OpensAsSameFolder(dir + L"\\a", dir + L"\\A\\."));
+  EXPECT_FALSE(OpensAsSameFolder(dir + L"\\a", dir));
+  EXPECT_FALSE(OpensAsSameFolder(dir + L"\\a", dir + L"\\missing"));
+  EXPECT_FALSE(OpensAsSameFolder(dir + L"\\missing", dir + L"\\missing"));
 }
 
 TEST(InstallLocation, DeleteAccessOfAFileInUseAndOfNone) {
