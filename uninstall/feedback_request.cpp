@@ -221,7 +221,13 @@ bool StartFeedbackThreadTo(const std::wstring& baseUrl, int32_t reasonCode, int3
   return true;
 }
 
+std::wstring FeedbackBaseUrl(const std::wstring& apiHost) {
+  if (apiHost.empty() || StartsWithIgnoringCase(apiHost, L"http://") ||
+      StartsWithIgnoringCase(apiHost, L"https://"))
+    return apiHost;
+  return L"http://" + apiHost;
+}
+
 void StartFeedbackThread(int32_t reasonCode, int32_t rating, const std::wstring& reasonText) {
-  StartFeedbackThreadTo(ApiHost[0] ? L"http://" + std::wstring(ApiHost) : L"", reasonCode, rating,
-                        reasonText);
+  StartFeedbackThreadTo(FeedbackBaseUrl(ApiHost), reasonCode, rating, reasonText);
 }

@@ -13,7 +13,7 @@ struct FeedbackSubmission {
   int32_t reasonCode;       // 0 several or free-text reasons, 1..7 exactly one of the first seven
   int32_t rating;           // 1..5
   std::wstring reasonText;  // empty for reason codes 1..7
-  std::wstring baseUrl;     // "http://" + API host; empty sends nothing
+  std::wstring baseUrl;     // "http://" or "https://" + API host; empty sends nothing
 };
 
 // The reason code and text for the selected reasons (index 0..7, 7 is "其他原因") and the free
@@ -53,5 +53,8 @@ DWORD WINAPI SubmitFeedback(LPVOID record);
 // Starts one detached thread sending to `baseUrl`; false when no thread could be started.
 bool StartFeedbackThreadTo(const std::wstring& baseUrl, int32_t reasonCode, int32_t rating,
                            const std::wstring& reasonText);
+// The base URL of a build's API host: empty stays empty (no request), a host given with
+// "http://" or "https://" keeps its scheme, a bare host is plain HTTP.
+std::wstring FeedbackBaseUrl(const std::wstring& apiHost);
 // The same to the API host of this build.
 void StartFeedbackThread(int32_t reasonCode, int32_t rating, const std::wstring& reasonText);

@@ -4,7 +4,6 @@ libraries, as the toolchain description made by CMake says."""
 import json
 import os
 import re
-import shutil
 import subprocess
 
 from . import PackError
@@ -39,14 +38,19 @@ def load_toolchain(path: str) -> dict:
 
 
 def check_api_host(host: str) -> str:
-    """A plain host name with an optional port, or empty (no feedback request)."""
+    """A host name with an optional port, bare (plain HTTP) or after "http://" or "https://";
+    or empty (no feedback request). Answers the value the installer is built with."""
     if not host:
         return host
-    name, _, port = host.partition(":")
-    if not _HOST.fullmatch(name) or (":" in host and not (port.isdigit() and 0 < int(port) < 65536)):
-        raise PackError(f"API host must be a plain host name with an optional :port "
-                        f"(no scheme, path, quotes, backslashes or blanks): {host!r}")
-    return host
+    scheme, separator, rest = host.partition("://")
+    if not separator:
+        scheme, rest = "", host
+    name, colon, port = rest.partition(":")
+    if scheme.lower() not in ("", "http", "https") or not _HOST.fullmatch(name) or \
+            (colon and not (port.isdigit() and 0 < int(port) < 65536)):
+        raise PackError(f"API host must be a host name with an optional :port, bare or after "
+                        f"http:// or https:// (no path, quotes, backslashes or blanks): {host!r}")
+    return f"{scheme.lower()}://{rest}" if scheme else rest
 
 
 def settings_source(key: bytes, file_count: int, api_host: str) -> str:
@@ -81,16 +85,9 @@ def _tool(command, what, cwd=None):
         raise PackError(f"{what} failed:\n{result.stdout.decode('utf-8', 'replace').strip()}")
 
 
-# The installer's sections start at page boundaries in its file. The loader can then map the
-# payload resource from the file; Wine reads a section that starts elsewhere into private memory
-# as the program starts, all of the payload at once. Costs the installer about 20 KB; the
-# uninstaller, which has no payload and a tighter budget, keeps the default.
-INSTALLER_LINK_OPTIONS = ("-Wl,--file-alignment=0x1000",)
-
-
-def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, settings_object: str,
-                     output: str, version_script: str = "", link_options=()):
-    """Links the program with `resources` ({(type, id): file in workdir}); type "RCDATA", "ICON"
+def compile_resources(toolchain: dict, workdir: str, name: str, resources: dict,
+                      version_script: str = "") -> str:
+    """The resource object of `resources` ({(type, id): file in workdir}); type "RCDATA", "ICON"
     or RT_MANIFEST. File names in the .rc are plain ASCII names inside workdir. `version_script`
     (ASCII resource script text) goes last, so a LANGUAGE statement in it affects only itself."""
     lines = []
@@ -104,27 +101,17 @@ def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, 
     res_object = os.path.join(workdir, name + ".res.o")
     _tool([toolchain["windres"], "--input-format=rc", "--output-format=coff", "-i", name + ".rc",
            "-o", res_object], f"windres for the {name}", cwd=workdir)
+    return res_object
 
-    command = [toolchain["cxx"], "-municode", "-mwindows", *toolchain["link_options"],
-               *toolchain["release_link_options"], *link_options, *toolchain["entry_objects"],
+
+def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, settings_object: str,
+                     output: str, version_script: str = ""):
+    """Links the program with `resources` (as compile_resources takes them)."""
+    res_object = compile_resources(toolchain, workdir, name, resources, version_script)
+    # No time stamp in the image: the same inputs link to the same bytes.
+    command = [toolchain["cxx"], "-municode", "-mwindows", "-Wl,--no-insert-timestamp",
+               *toolchain["link_options"],
+               *toolchain["release_link_options"], *toolchain["entry_objects"],
                settings_object, res_object, *toolchain["libraries"],
                *("-l" + lib for lib in toolchain["system_libs"]), "-o", output]
     _tool(command, f"linking the {name}")
-
-
-PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
-ICO_SIGNATURE = b"\0\0\1\0"
-
-
-def copy_input(source: str, workdir: str, filename: str, signature: bytes, what: str) -> str:
-    """Copies an input picture or icon next to the .rc after checking its signature."""
-    try:
-        with open(source, "rb") as handle:
-            head = handle.read(len(signature))
-    except OSError as error:
-        raise PackError(f"cannot read the {what} {source}: {error.strerror}") from None
-    if head != signature:
-        kind = "PNG" if signature == PNG_SIGNATURE else "ICO"
-        raise PackError(f"the {what} {source} is not a {kind} file")
-    shutil.copyfile(source, os.path.join(workdir, filename))
-    return filename

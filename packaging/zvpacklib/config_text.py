@@ -16,8 +16,20 @@ def decode_config(data: bytes) -> str:
         return data.decode("utf-8")
     except UnicodeDecodeError as error:
         raise PackError(
-            "configuration text is neither valid UTF-8 nor UTF-16 with a byte-order mark "
-            f"({error.reason} at byte {error.start})") from None
+            "is neither valid UTF-8 nor UTF-16 with a byte-order mark "
+            f"({error.reason} at byte {error.start}); {likely_encoding(data)}") from None
+
+
+def likely_encoding(data: bytes) -> str:
+    """A guess at what a text that is not UTF-8 was saved as, with what to do about it."""
+    if data[:2] not in (b"\xff\xfe", b"\xfe\xff") and data.count(0) * 4 >= len(data):
+        return "UTF-16 without a byte-order mark? save it as UTF-8"
+    try:
+        if any("\u4e00" <= c <= "\u9fff" for c in data.decode("gbk")):
+            return "GBK? save it as UTF-8"
+    except UnicodeDecodeError:
+        pass
+    return "save it as UTF-8"
 
 
 def resource_text(text: str) -> str:

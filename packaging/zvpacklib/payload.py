@@ -1,13 +1,18 @@
 """The payload: a 7z archive of the release folder in solid folders of bounded size, encrypted as
 RCDATA 200 expects (16-byte IV, then AES-256-CBC with PKCS #7 padding)."""
 
+import hashlib
+import hmac
 import os
+import re
 import subprocess
 
 from cryptography.hazmat.primitives import padding
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 from . import PackError
+
+_PERCENT = re.compile(rb"(\d{1,3})%")
 
 # What the installer's 7z decoder can unpack; anything else would fail on the user's machine.
 SUPPORTED_METHODS = {"Copy", "LZMA", "LZMA2", "BCJ", "BCJ2"}
@@ -21,9 +26,11 @@ SUPPORTED_METHODS = {"Copy", "LZMA", "LZMA2", "BCJ", "BCJ2"}
 SOLID_BLOCK_MIB = 16
 
 # LZMA2 at the highest level. 7zz's own filter choice is off: it would pick filters the
-# installer cannot decode (Delta for WAV files, for one).
-_ARCHIVE_SWITCHES = ["-t7z", "-mx=9", f"-ms={SOLID_BLOCK_MIB}m", "-mhe=off", "-scsUTF-8", "-spd",
-                     "-bd", "-bb0", "-y"]
+# installer cannot decode (Delta for WAV files, for one). No file times or attributes: the
+# installer ignores them, and without them two copies of one release make the same archive.
+_ARCHIVE_SWITCHES = ["-t7z", "-mx=9", f"-ms={SOLID_BLOCK_MIB}m", "-mhe=off", "-mtm=off", "-mtc=off",
+                     "-mta=off", "-mtr=off", "-scsUTF-8", "-spd", "-bb0", "-y"]
+CHUNK = 1 << 20  # what the streaming steps hold of the payload at a time
 
 
 def archive_switches(block_mib: int = SOLID_BLOCK_MIB):
@@ -44,16 +51,29 @@ def is_pe_image(path: str) -> bool:
         return handle.read(4) == b"PE\0\0"
 
 
-def _run(command, cwd=None):
+def _run(command, cwd=None, percent=None):
+    """Runs 7zz; `percent` gets each percentage its progress output shows (-bsp1)."""
     try:
-        result = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                env=dict(os.environ, LC_ALL="C.UTF-8"))
+        child = subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                 env=dict(os.environ, LC_ALL="C.UTF-8"))
     except FileNotFoundError:
         raise PackError(f"{command[0]} not found (Debian package 7zip, or pass --7zz)") from None
-    if result.returncode != 0:
-        output = result.stdout.decode("utf-8", "replace").strip()
-        raise PackError(f"{os.path.basename(command[0])} failed (exit code {result.returncode}):\n{output}")
-    return result.stdout.decode("utf-8", "replace")
+    output = bytearray()
+    with child:
+        while True:
+            piece = child.stdout.read1(4096)
+            if not piece:
+                break
+            output += piece
+            if percent:
+                shown = _PERCENT.findall(piece)
+                if shown:
+                    percent(int(shown[-1]))
+    text = output.decode("utf-8", "replace")
+    if child.returncode != 0:
+        raise PackError(f"{os.path.basename(command[0])} failed (exit code {child.returncode}):\n"
+                        + text.replace("\b", "").strip())
+    return text
 
 
 def list_archive_entries(sevenzip: str, archive: str):
@@ -78,21 +98,32 @@ def list_archive_entries(sevenzip: str, archive: str):
 
 
 def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str,
-                 block_mib: int = SOLID_BLOCK_MIB):
-    """Archives exactly `files` (paths relative to `root`) and checks what 7zz made of them: solid
-    LZMA2 folders of data files and, apart from them, folders of executable images through BCJ2,
-    none above `block_mib` MiB unpacked unless it holds a single file."""
-    images = [f for f in files if is_pe_image(os.path.join(root, f))]
-    groups = (("data", [f for f in files if f not in images], "-mf=off"),
-              ("images", images, "-mf=BCJ2"))
+                 block_mib: int = SOLID_BLOCK_MIB, images=None, progress=None):
+    """Archives exactly `files` (paths relative to `root`, in sorted order) and checks what 7zz
+    made of them: solid LZMA2 folders of data files and, apart from them, folders of executable
+    images through BCJ2, none above `block_mib` MiB unpacked unless it holds a single file.
+    `progress(done, total)` hears how many input bytes 7zz has been through."""
+    if images is None:
+        images = [f for f in files if is_pe_image(os.path.join(root, f))]
+    image_set = set(images)
+    groups = (("data", sorted(f for f in files if f not in image_set), "-mf=off"),
+              ("images", sorted(images), "-mf=BCJ2"))
+    sizes = {name: sum(os.path.getsize(os.path.join(root, f)) for f in group)
+             for name, group, _ in groups}
+    total, before = sum(sizes.values()), 0
     for name, group, filter_switch in groups:
         if not group:
             continue
         listfile = os.path.join(workdir, name + ".lst")
         with open(listfile, "w", encoding="utf-8") as handle:
             handle.write("\n".join(group) + "\n")
-        _run([sevenzip, "a", *archive_switches(block_mib), filter_switch, archive, "@" + listfile],
-             cwd=root)
+
+        def percent(value, base=before, size=sizes[name]):
+            if progress:
+                progress(base + size * value // 100, total)
+        _run([sevenzip, "a", *archive_switches(block_mib), "-bsp1", filter_switch, archive,
+              "@" + listfile], cwd=root, percent=percent)
+        before += sizes[name]
 
     entries = list_archive_entries(sevenzip, archive)
     names = sorted(e["path"] for e in entries)
@@ -117,9 +148,44 @@ def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str,
                             + ", ".join(e["path"] for e in members))
 
 
-def encrypt_payload(archive: bytes, key: bytes) -> bytes:
-    iv = os.urandom(16)
+def encrypt_stream(source, target, key: bytes, iv: bytes, progress=None, total=0):
+    """Writes the payload of the archive read from `source` to `target`, CHUNK bytes at a time:
+    what it holds never grows with the archive."""
     padder = padding.PKCS7(128).padder()
-    padded = padder.update(archive) + padder.finalize()
     encryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
-    return iv + encryptor.update(padded) + encryptor.finalize()
+    target.write(iv)
+    done = 0
+    while True:
+        block = source.read(CHUNK)
+        if not block:
+            break
+        target.write(encryptor.update(padder.update(block)))
+        done += len(block)
+        if progress:
+            progress(done, total)
+    target.write(encryptor.update(padder.finalize()) + encryptor.finalize())
+
+
+def derived_iv(archive_path: str, key: bytes) -> bytes:
+    """An IV that is a function of the key and the archive (HMAC-SHA-256, first 16 bytes), for
+    builds that must come out the same; it reveals only whether two archives are equal."""
+    mac = hmac.new(key, digestmod=hashlib.sha256)
+    with open(archive_path, "rb") as handle:
+        for block in iter(lambda: handle.read(CHUNK), b""):
+            mac.update(block)
+    return mac.digest()[:16]
+
+
+def read_iv_file(path: str) -> bytes:
+    """16 bytes, given as 32 hexadecimal digits (one line end may follow) or as the raw bytes."""
+    try:
+        with open(path, "rb") as handle:
+            data = handle.read(100)
+    except OSError as error:
+        raise PackError(f"cannot read the IV file {path}: {error.strerror}") from None
+    text = data.rstrip(b"\r\n")
+    if len(text) == 32 and re.fullmatch(rb"[0-9A-Fa-f]{32}", text):
+        return bytes.fromhex(text.decode("ascii"))
+    if len(data) == 16:
+        return data
+    raise PackError(f"the IV file {path} must hold 32 hexadecimal digits or 16 bytes")

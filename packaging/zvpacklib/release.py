@@ -22,13 +22,15 @@ def is_safe_relative_path(path: str) -> bool:
 
 
 def _windows_name_problem(name: str):
-    """Why a file or folder name cannot exist on Windows, or None."""
+    """Why a file or folder name cannot be part of a release, or None."""
     if any(c in _WINDOWS_FORBIDDEN or ord(c) < 32 for c in name):
         return "holds a character Windows does not allow in names"
     if name.endswith((" ", ".")):
         return "ends in a blank or a dot, which Windows drops"
     if is_device_name(name):
         return "is a reserved device name on Windows"
+    if "," in name:
+        return "holds a comma, which the release list (files in [发布]) cannot hold; rename it"
     return None
 
 

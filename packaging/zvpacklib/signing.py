@@ -12,7 +12,7 @@ from cryptography.hazmat.primitives import serialization
 from cryptography.hazmat.primitives.serialization import pkcs12
 from cryptography.x509.oid import ExtendedKeyUsageOID
 
-from . import PackError
+from . import PackError, read_input
 
 PASSWORD_VARIABLE = "ZV_SIGN_PASSWORD"
 
@@ -36,19 +36,11 @@ def load_password(password_file, environ=os.environ) -> bytes:
     file is not part of the password. Empty when neither is given."""
     if password_file is None:
         return os.fsencode(environ.get(PASSWORD_VARIABLE, ""))
-    data = _read(password_file, "signing password file")
+    data = read_input(password_file, "signing password file")
     for end in (b"\r\n", b"\n"):
         if data.endswith(end):
             return data[:-len(end)]
     return data
-
-
-def _read(path, what):
-    try:
-        with open(path, "rb") as handle:
-            return handle.read()
-    except OSError as error:
-        raise PackError(f"cannot read the {what} {path}: {error.strerror}") from None
 
 
 def _certificate_and_key(identity):
@@ -56,7 +48,7 @@ def _certificate_and_key(identity):
     if identity.pkcs12_file:
         try:
             key, cert, _ = pkcs12.load_key_and_certificates(
-                _read(identity.pkcs12_file, "signing identity"), password)
+                read_input(identity.pkcs12_file, "signing identity"), password)
         except ValueError:
             raise PackError(f"cannot open the signing identity {identity.pkcs12_file}: wrong "
                             "password or not a PKCS#12 file") from None
@@ -64,11 +56,11 @@ def _certificate_and_key(identity):
             raise PackError(f"the signing identity {identity.pkcs12_file} holds no key and certificate")
         return cert, key
     try:
-        cert = x509.load_pem_x509_certificate(_read(identity.cert_file, "signing certificate"))
+        cert = x509.load_pem_x509_certificate(read_input(identity.cert_file, "signing certificate"))
     except ValueError:
         raise PackError(f"the signing certificate {identity.cert_file} is not a PEM certificate") from None
     try:
-        key = serialization.load_pem_private_key(_read(identity.key_file, "signing key"), password)
+        key = serialization.load_pem_private_key(read_input(identity.key_file, "signing key"), password)
     except (ValueError, TypeError):
         # TypeError: a password for an unencrypted key, or none for an encrypted one
         raise PackError(f"cannot open the signing key {identity.key_file}: wrong password, a "

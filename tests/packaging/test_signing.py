@@ -13,7 +13,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from test_zvpack import REPO, Fixture, config_with_files  # noqa: E402
+from test_zvpack import REPO, ZVPACK, Fixture, config_with_files  # noqa: E402
 from pe_resources import read_resources  # noqa: E402
 
 sys.path.insert(0, os.path.join(REPO, "packaging"))
@@ -184,6 +184,36 @@ class SignedBuildTest(unittest.TestCase):
                 fixture, result = self.run_signed(*options)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertFalse(os.path.exists(os.path.dirname(fixture.output)))
+
+    def test_signed_build_compares_equal_to_a_rebuild(self):
+        key, iv = os.path.join(self.ids, "payload.key"), os.path.join(self.ids, "payload.iv")
+        with open(key, "w") as handle:
+            handle.write("Fx7#kQ2v!Lm9@wR4_zT6&pN1*bH8%sJ3")
+        with open(iv, "w") as handle:
+            handle.write("000102030405060708090a0b0c0d0e0f")
+        same = ["--key-file", key, "--iv-file", iv]
+        identity = ["--sign-cert", self.path("codesign.pem"), "--sign-key", self.path("codesign.key")]
+        shipped, result = self.run_signed(*same, *identity)
+        self.assert_signed(shipped, result)
+        builds = {"signed again": self.run_signed(*same, *identity),
+                  "unsigned": self.run_signed(*same)}
+        changed, _ = self.run_signed(*same)
+        with open(os.path.join(changed.release, "sub dir", "a.txt"), "a") as handle:
+            handle.write("changed")
+        builds["another release"] = (changed, changed.run(changed.write_config(CONFIG), *same))
+        for label, (rebuilt, result) in builds.items():
+            with self.subTest(label):
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(shipped.output, "rb") as one, open(rebuilt.output, "rb") as other:
+                    self.assertNotEqual(one.read(), other.read())
+                check = subprocess.run(["/usr/bin/python3", ZVPACK, "--compare", shipped.output,
+                                        rebuilt.output], capture_output=True, text=True)
+                if label == "another release":
+                    self.assertEqual(check.returncode, 1, check.stdout)
+                    self.assertRegex(check.stderr, r"differ in: resource 10/200/\d+\n")
+                else:
+                    self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+                    self.assertIn("are the same build (signatures aside)", check.stdout)
 
 
 if __name__ == "__main__":

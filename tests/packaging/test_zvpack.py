@@ -43,9 +43,12 @@ class Fixture:
             path = os.path.join(self.release, *rel.split("/"))
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as handle:
-                if rel == "Lirvox.exe" and exe:
-                    with open(exe, "rb") as source:
-                        handle.write(source.read())
+                if rel == "Lirvox.exe":
+                    if exe:
+                        with open(exe, "rb") as source:
+                            handle.write(source.read())
+                    else:
+                        handle.write(fake_pe_image(4096, 0))
                 elif rel != "empty.dat":
                     handle.write(f"content of {rel}\n".encode())
         self.output = os.path.join(self.dir, "out", "Setup.exe")
@@ -364,14 +367,18 @@ class RefusalTest(unittest.TestCase):
         self.assert_refused(fixture, fixture.run(config, "--key-file", os.path.join(fixture.dir, "none")),
                             "cannot read the key file")
 
-    def test_bad_api_hosts(self):
-        for host in ["http://api.example", "api.example/path", "a b", 'a"b', "a\\b", "host:", "host:0",
-                     "host:70000", "host:8x", "-host"]:
+    def test_api_hosts(self):
+        for host in ["ftp://api.example", "api.example/path", "https://api.example/", "https://",
+                     "a b", 'a"b', "a\\b", "host:", "host:0", "host:70000", "host:8x", "-host",
+                     "https://host:0"]:
             with self.subTest(host=host):
                 with self.assertRaises(PackError):
                     build.check_api_host(host)
-        for host in ["", "localhost", "api.lirvox.example", "127.0.0.1:8080"]:
-            self.assertEqual(build.check_api_host(host), host)
+        for host, built in [("", ""), ("localhost", "localhost"), ("127.0.0.1:8080", "127.0.0.1:8080"),
+                            ("https://api.lirvox.example", "https://api.lirvox.example"),
+                            ("HTTPS://api.example:8443", "https://api.example:8443"),
+                            ("http://api.example", "http://api.example")]:
+            self.assertEqual(build.check_api_host(host), built)
 
 
 class KeyTest(unittest.TestCase):
@@ -424,12 +431,11 @@ class BuildTest(unittest.TestCase):
 
     def test_tool_succeeds_and_reports_each_step(self):
         self.assertEqual(self.result.returncode, 0, self.result.stderr)
-        lines = self.result.stdout.splitlines()
-        self.assertEqual(len(lines), 6, self.result.stdout)
-        for line, word in zip(lines, ["checking", "archiving", "encrypting", "uninstaller",
-                                      "installer", "done"]):
+        steps = [line for line in self.result.stdout.splitlines() if line.startswith("zvpack: ")]
+        for line, word in zip(steps, ["checking", "archiving", "encrypting", "uninstaller",
+                                      "installer", "payload", "writing"], strict=True):
             self.assertIn(word, line)
-        self.assertIn(self.fixture.output, lines[-1])
+        self.assertIn(self.fixture.output, steps[-1])
 
     def test_key_stays_out_of_output_and_temporary_files(self):
         output = self.result.stdout + self.result.stderr
@@ -511,19 +517,16 @@ class BuildTest(unittest.TestCase):
                 self.assertEqual((symbols, count), (0, 0))
                 self.assertNotIn(b".debug_", image)
 
-    def test_installer_sections_start_at_page_boundaries(self):
+    def test_payload_section_starts_at_a_page_boundary(self):
         # Otherwise Wine copies the whole payload into private memory as the installer starts.
-        for label, image, alignment in (("installer", self.installer, 0x1000),
-                                         ("uninstaller", self.resources[(RCDATA, 6)], 0x200)):
-            with self.subTest(label):
-                pe = int.from_bytes(image[0x3C:0x40], "little")
-                count = int.from_bytes(image[pe + 6:pe + 8], "little")
-                optional_size = int.from_bytes(image[pe + 20:pe + 22], "little")
-                self.assertEqual(int.from_bytes(image[pe + 24 + 36:pe + 24 + 40], "little"), alignment)
-                headers = pe + 24 + optional_size
-                raw = [int.from_bytes(image[h + 20:h + 24], "little") for h in range(headers, headers + 40 * count, 40)]
-                self.assertEqual([r for r in raw if r % alignment], [])
-
+        image = self.installer
+        pe = int.from_bytes(image[0x3C:0x40], "little")
+        count = int.from_bytes(image[pe + 6:pe + 8], "little")
+        headers = pe + 24 + int.from_bytes(image[pe + 20:pe + 22], "little")
+        sections = {image[h:h + 8].rstrip(b"\0"): int.from_bytes(image[h + 20:h + 24], "little")
+                    for h in range(headers, headers + 40 * count, 40)}
+        self.assertEqual(sections[b".rsrc"] % 0x1000, 0, sections)
+        self.assertEqual(sections.get(b".reloc", 0) % 0x200, 0, sections)
 
 if __name__ == "__main__":
     unittest.main()

@@ -3,6 +3,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "install/registration.h"
@@ -106,6 +108,22 @@ TEST(FeedbackForm, SplitsTheBaseUrl) {
     EXPECT_EQ(e.port, c.port);
     EXPECT_EQ(e.path, c.path);
   }
+}
+
+TEST(FeedbackForm, BaseUrlOfTheBuildsApiHost) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"", L""},
+      {L"api.example", L"http://api.example"},
+      {L"127.0.0.1:8080", L"http://127.0.0.1:8080"},
+      {L"https://api.example", L"https://api.example"},
+      {L"HTTPS://api.example:8443", L"HTTPS://api.example:8443"},
+      {L"http://api.example", L"http://api.example"},
+  };
+  for (const auto& [host, url] : cases) EXPECT_EQ(FeedbackBaseUrl(host), url) << Narrow(host);
+  const FeedbackEndpoint secure = SplitFeedbackUrl(FeedbackBaseUrl(L"https://api.example"));
+  EXPECT_TRUE(secure.secure);
+  EXPECT_EQ(secure.port, 443);
+  EXPECT_EQ(secure.host, L"api.example");
 }
 
 TEST(FeedbackForm, DaysFromTheInstallDate) {
