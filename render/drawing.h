@@ -47,6 +47,8 @@ ID2D1Bitmap* LoadPngResource(WORD id);
 D2D1_COLOR_F Rgb(int r, int g, int b, float a = 1.0f);
 // The same red, green, blue with another alpha.
 D2D1_COLOR_F WithAlpha(D2D1_COLOR_F colour, float alpha);
+// The system colour `index` (COLOR_WINDOW, ...), for high-contrast drawing.
+D2D1_COLOR_F SystemDrawColour(int index);
 
 // A linear gradient brush of Canvas over the stops (gamma 2.2, clamp), or null; the caller
 // releases it.

@@ -5,6 +5,7 @@
 
 #include "app/config.h"
 #include "app/hit_rects.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "install/vst3_plugin.h"
 #include "render/canvas.h"
@@ -65,7 +66,8 @@ FinishBadge FinishBadgeAt(float e) {
 
 void DrawFinishPage() {
   const float w = ContentWidth, h = WindowHeight;
-  const float e = static_cast<float>(FrameTick - FinishTick) / 1000;
+  // With reduced motion the badge stands at once as it ends.
+  const float e = ReducedMotion ? 10.0f : static_cast<float>(FrameTick - FinishTick) / 1000;
   const float cx = w * 0.5f, cy = (h - 200) * 0.5f + 34;
 
   DrawBadge(FinishBadgeAt(e), cx, cy);

@@ -163,6 +163,10 @@ void PressInstallerScreen(HWND window, POINT p) {
 
 bool InstallerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_KEYDOWN:
+      // The field's own keys; Tab and Esc go on to the window's keyboard.
+      if (!DirFieldFocused || UiState != 0 || LicenseOpen) return false;
+      return DirFieldKey(window, wParam, GetKeyState(VK_SHIFT) < 0);
     case WM_CHAR:
       if (!DirFieldFocused || UiState != 0 || LicenseOpen) return false;
       DirFieldChar(window, static_cast<wchar_t>(wParam));

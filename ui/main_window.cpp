@@ -7,6 +7,7 @@
 #include "app/install_state.h"
 #include "app/setup_mode.h"
 #include "app/system_library.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/registration.h"
@@ -90,6 +91,7 @@ std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name) {
 }
 
 bool CreateMainWindow(HINSTANCE instance) {
+  ReadSystemSettings();
   HMONITOR monitor = nullptr;
   POINT cursor;
   if (GetCursorPos(&cursor)) monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
@@ -127,7 +129,9 @@ bool CreateMainWindow(HINSTANCE instance) {
                                WS_POPUP, origin.x, origin.y, size.width, size.height, nullptr,
                                nullptr, instance, nullptr);
   if (!MainWindow) return false;
-  ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  // Shown active, so that the first keys a user types reach the setup.
+  ShowWindow(MainWindow, SW_SHOW);
+  SetForegroundWindow(MainWindow);
   RenderFrame();
 
   if (UiState == 0 && Installer) Installer->shown(MainWindow);

@@ -2,6 +2,8 @@
 
 #include "ui/dpi_change.h"
 #include "ui/ime_caret.h"
+#include "ui/keyboard.h"
+#include "ui/system_caret.h"
 #include "uninstall_ui/text_box.h"
 
 #include <windowsx.h>
@@ -9,6 +11,7 @@
 #include "app/config.h"
 #include "app/hit_rects.h"
 #include "app/notices.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "install/running_instance.h"
 #include "render/canvas.h"
@@ -109,6 +112,11 @@ void OnLButtonDown(HWND window, POINT p) {
   PressUninstallPage(window, p);
 }
 
+// What the close cross does on this page, as a press on it does (nothing where none is drawn).
+void PressCloseCross(HWND window) { OnLButtonDown(window, CentreOf(CloseButtonRect)); }
+
+const KeyActions kKeyActions = {OnLButtonDown, PressCloseCross};
+
 LRESULT OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
   if (LOWORD(lParam) == HTCLIENT) {
     switch (PointerShapeAt(PointerPoint(window))) {
@@ -151,6 +159,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       ValidateRect(window, nullptr);
       RenderFrame();
       PlaceImeWindows(window, false);  // every caret move repaints
+      FollowDrawnCaret(window);
       return 0;
     case WM_IME_STARTCOMPOSITION:
       PlaceImeWindows(window, true);
@@ -160,6 +169,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCHITTEST:
       return OnNcHitTest(window, lParam);
     case WM_KEYDOWN:
+      if (HandleNavigationKey(window, wParam, kKeyActions)) return 0;
       if (FeedbackFocused && UiState == 3 && UninstallPage == 0) {
         FeedbackKeyDown(window, wParam);
         return 0;
@@ -168,6 +178,19 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CHAR:
       if (FeedbackFocused && UiState == 3 && UninstallPage == 0) {
         FeedbackChar(window, static_cast<wchar_t>(wParam));
+        return 0;
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      ReadSystemSettings();
+      Repaint(window);
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SYSCOMMAND:
+      // Alt+F4 and the system menu's close ask what the close cross asks; the removal runs on.
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        LicenseOpen = false;  // the window's own cross lies under the notes
+        PressCloseCross(window);
         return 0;
       }
       return DefWindowProcW(window, message, wParam, lParam);
