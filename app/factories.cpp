@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "app/system_library.h"
+
 ID2D1Factory* D2DFactory = nullptr;
 IDWriteFactory* DWriteFactory = nullptr;
 IWICImagingFactory* WicFactory = nullptr;
@@ -24,9 +26,15 @@ IWICImagingFactory* CreateWicFactory() {
 }
 
 void CreateFactories() {
-  D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                    reinterpret_cast<void**>(&D2DFactory));
-  DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                      reinterpret_cast<IUnknown**>(&DWriteFactory));
+  // The C++ overloads of D2D1CreateFactory hide the type of the DLL's own function.
+  using CreateD2DFn = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*,
+                                       void**);
+  if (auto create = SystemFunction<CreateD2DFn>(L"d2d1.dll", "D2D1CreateFactory"))
+    create(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+           reinterpret_cast<void**>(&D2DFactory));
+  if (auto create = ZV_SYSTEM_FUNCTION(L"dwrite.dll", DWriteCreateFactory))
+    create(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+           reinterpret_cast<IUnknown**>(&DWriteFactory));
+  // COM activation loads the imaging DLL by the full path registered for its class.
   WicFactory = CreateWicFactory();
 }

@@ -1,10 +1,15 @@
 // Entry point: prepares the process, decides the mode, creates the one window and runs its loop.
+// Built twice: as the installer, which has both roles, and with ZV_UNINSTALLER_PROGRAM as
+// uninstall.exe, which only uninstalls and links none of the installer's screens.
 #include <windows.h>
 
 #include "app/config.h"
 #include "app/factories.h"
 #include "app/setup_mode.h"
+#include "app/system_library.h"
+#include "install/plugin_helper.h"
 #include "render/canvas.h"
+#include "ui/installer_screens.h"
 #include "ui/main_window.h"
 #include "ui/window_proc.h"
 
@@ -46,11 +51,24 @@ void ReleaseSurface() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  // Before anything can load a DLL: COM, the factories and the shell load more of them.
+  RestrictDllSearchToSystem();
   EnablePerMonitorDpi();
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-  CreateFactories();
+#ifdef ZV_UNINSTALLER_PROGRAM
+  SetupMode = true;  // whatever its file name and arguments
+#else
+  UseInstallerScreens();
   DecideSetupMode(commandLine);
+#endif
   LoadSetupConfig();
+  // The elevated plug-in step shows nothing and does only its copy or removal.
+  int helperCode = 0;
+  if (RunPluginHelper(&helperCode)) {
+    CoUninitialize();
+    return helperCode;
+  }
+  CreateFactories();
   RegisterWindowClass(instance);
   if (!CreateMainWindow(instance)) {
     CoUninitialize();

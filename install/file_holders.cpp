@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "app/system_library.h"
+
 namespace {
 
 using StartSession = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR[]);
@@ -53,7 +55,7 @@ std::wstring AskRestartManager(HMODULE rm, const std::wstring& path) {
 }  // namespace
 
 std::wstring FileHolderName(const std::wstring& path) {
-  HMODULE rm = LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE rm = LoadSystemLibrary(L"rstrtmgr.dll");
   if (!rm) return {};
   const std::wstring holder = AskRestartManager(rm, path);
   FreeLibrary(rm);

@@ -1,19 +1,26 @@
-// Moves the release's VST3 plug-in folder into the system's shared VST3 folder, where hosts
-// look for plug-ins.
+// Moves the release's VST3 plug-in folder where hosts look for plug-ins: the common VST3 folder
+// when this process may write there or the user lets one elevated step do it, else the user's
+// own VST3 folder. Where it went is recorded for the uninstaller.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+#include <vector>
 
-// Fixed, not looked up: hosts search exactly this folder.
-constexpr wchar_t Vst3TargetFolder[] = L"C:\\Program Files\\Common Files\\VST3\\ZV VST";
+#include "install/plugin_bundles.h"
+#include "install/vst3_places.h"
 
-// Copies every file and sub-folder of `source` into `target` (created with its parents first),
-// overwriting files of the same name and leaving others. True when everything was copied.
-bool CopyFolderTree(const std::wstring& source, const std::wstring& target);
+// Whether the deployment may show the consent prompt (false in runs without a window).
+extern bool PluginPromptAllowed;
 
-// Copies `source` into `target` and removes `source` only when the copy succeeded, so that a
-// failed copy (no rights for the shared folder) still leaves the plug-in in the release.
-void MovePluginFolder(const std::wstring& source, const std::wstring& target);
+// Where this process's deployment put the plug-in.
+extern PluginPlace DeployedPluginPlace;
 
-// MovePluginFolder(InstallDir + "\ZV VST", Vst3TargetFolder). Never fails the installation.
+// The elevated copy of `installDir`'s plug-in into the common folder, through the consent prompt
+// owned by `owner`; true when it copied everything. Replaceable by tests.
+extern bool (*ElevatedPluginCopy)(HWND owner, const std::wstring& installDir);
+
+// The deployment of InstallDir + "\ZV VST" for a ticked "安装 VST3 版本". Never fails the
+// installation.
 void DeployVst3Plugin();

@@ -12,15 +12,26 @@
 
 constexpr uint32_t kCipherBlock = 16;
 
+// CNG's calls, looked up in the system folder's bcrypt.dll when a cipher opens.
+struct CngCalls {
+  decltype(&BCryptOpenAlgorithmProvider) openAlgorithm;
+  decltype(&BCryptSetProperty) setProperty;
+  decltype(&BCryptGenerateSymmetricKey) generateKey;
+  decltype(&BCryptDecrypt) decrypt;
+  decltype(&BCryptDestroyKey) destroyKey;
+  decltype(&BCryptCloseAlgorithmProvider) closeAlgorithm;
+};
+
 // One provider and AES-CBC key, for one thread at a time.
 struct PayloadCipher {
+  CngCalls cng = {};
   BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_KEY_HANDLE key = nullptr;
   BYTE lastIv[16] = {};  // the chaining value of the key's last decryption
   bool used = false;
 };
 
-// True with both handles; on failure nothing stays open.
+// True with both handles; on failure (bcrypt.dll missing too) nothing stays open.
 bool OpenPayloadCipher(PayloadCipher& cipher);
 void ClosePayloadCipher(PayloadCipher& cipher);
 

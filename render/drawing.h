@@ -47,6 +47,8 @@ ID2D1Bitmap* LoadPngResource(WORD id);
 D2D1_COLOR_F Rgb(int r, int g, int b, float a = 1.0f);
 // The same red, green, blue with another alpha.
 D2D1_COLOR_F WithAlpha(D2D1_COLOR_F colour, float alpha);
+// The system colour `index` (COLOR_WINDOW, ...), for high-contrast drawing.
+D2D1_COLOR_F SystemDrawColour(int index);
 
 // A linear gradient brush of Canvas over the stops (gamma 2.2, clamp), or null; the caller
 // releases it.
@@ -74,6 +76,9 @@ IDWriteTextLayout* CreateSingleLineLayout(IDWriteTextFormat* format, const std::
 float TextLayoutWidth(IDWriteTextLayout* layout);
 // a applied first, then b.
 D2D1_MATRIX_3X2_F MultiplyTransforms(const D2D1_MATRIX_3X2_F& a, const D2D1_MATRIX_3X2_F& b);
+// A turn by `degrees` clockwise about `centre`, as D2D1::Matrix3x2F::Rotation makes it, without
+// that helper's call into d2d1.dll.
+D2D1_MATRIX_3X2_F RotationAbout(float degrees, D2D1_POINT_2F centre);
 
 // Where DrawImageFit puts a w x h bitmap inside rect.
 D2D1_RECT_F ImageFitRect(float w, float h, D2D1_RECT_F rect);

@@ -4,6 +4,7 @@
 
 #include "app/config.h"
 #include "app/factories.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "render/canvas.h"
 #include "render/com_ref.h"
@@ -52,7 +53,16 @@ void DrawSweep(D2D1_RECT_F rect, float radius, float position) {
 void DrawGradientButton(D2D1_RECT_F rect, const std::wstring& text, bool hovered, bool enabled,
                         float radius, IDWriteTextFormat* format, ButtonShine* shine, bool flat) {
   if (radius < 0) radius = (rect.bottom - rect.top) / 2;
-  if (enabled && !flat) DrawShadowStrip(rect, radius, hovered);
+  if (HighContrast) {
+    // The theme's button: its face, a border and its text colour, no gradient.
+    const D2D1_ROUNDED_RECT shape = D2D1::RoundedRect(rect, radius, radius);
+    SharedBrush->SetColor(SystemDrawColour(hovered ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    Canvas->FillRoundedRectangle(shape, SharedBrush);
+    SharedBrush->SetColor(SystemDrawColour(COLOR_WINDOWTEXT));
+    Canvas->DrawRoundedRectangle(shape, SharedBrush, 1.5f);
+  } else if (enabled && !flat) {
+    DrawShadowStrip(rect, radius, hovered);
+  }
 
   const ButtonColours colours =
       ButtonStopColours(enabled, UiState == 3, hovered, flat, PrimaryColor, SecondaryColor);
@@ -60,9 +70,9 @@ void DrawGradientButton(D2D1_RECT_F rect, const std::wstring& text, bool hovered
       {0.0f, colours.stops[0]}, {0.45f, colours.stops[1]}, {1.0f, colours.stops[2]}};
   ComRef<ID2D1LinearGradientBrush> fill(CreateLinearGradient(
       stops, 3, D2D1::Point2F(rect.left, rect.top), D2D1::Point2F(rect.right, rect.bottom)));
-  if (fill) Canvas->FillRoundedRectangle(D2D1::RoundedRect(rect, radius, radius), fill.get());
+  if (fill && !HighContrast) Canvas->FillRoundedRectangle(D2D1::RoundedRect(rect, radius, radius), fill.get());
 
-  if (enabled && !flat && shine) DrawSweep(rect, radius, AdvanceShine(shine, hovered, FrameTick));
+  if (enabled && !flat && shine && !HighContrast) DrawSweep(rect, radius, AdvanceShine(shine, hovered, FrameTick));
 
   IDWriteTextFormat* label = format ? format : Text15BoldCentered;
   if (!label) return;

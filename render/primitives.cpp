@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cmath>
 
 #include "app/config.h"
 #include "app/factories.h"
 #include "app/hit_rects.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "render/canvas.h"
 #include "render/com_ref.h"
@@ -10,6 +12,11 @@
 
 D2D1_COLOR_F Rgb(int r, int g, int b, float a) {
   return D2D1::ColorF(r / 255.0f, g / 255.0f, b / 255.0f, a);
+}
+
+D2D1_COLOR_F SystemDrawColour(int index) {
+  const SystemRgb c = SystemColour(index);
+  return D2D1::ColorF(c.r, c.g, c.b, 1);
 }
 
 D2D1_COLOR_F WithAlpha(D2D1_COLOR_F colour, float alpha) {
@@ -117,6 +124,16 @@ void DrawRadioMark(float cx, float cy, bool checked, float radius) {
 
 void DrawCheckBox(float x, float y, bool checked) {
   const D2D1_ROUNDED_RECT box = D2D1::RoundedRect(D2D1::RectF(x, y, x + 15, y + 15), 4, 4);
+  if (HighContrast) {
+    SharedBrush->SetColor(SystemDrawColour(checked ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    Canvas->FillRoundedRectangle(box, SharedBrush);
+    SharedBrush->SetColor(SystemDrawColour(COLOR_WINDOWTEXT));
+    Canvas->DrawRoundedRectangle(box, SharedBrush, 1.5f);
+    if (checked)
+      DrawTick(D2D1::Point2F(x + 3.5f, y + 7.5f), D2D1::Point2F(x + 6, y + 10),
+               D2D1::Point2F(x + 11, y + 4.5f));
+    return;
+  }
   SharedBrush->SetColor(checked ? WithAlpha(PrimaryColor, 0.45f) : D2D1::ColorF(1, 1, 1, 1));
   Canvas->FillRoundedRectangle(box, SharedBrush);
   SharedBrush->SetColor(WithAlpha(PrimaryColor, checked ? 0.45f : 0.35f));
@@ -129,7 +146,9 @@ void DrawCheckBox(float x, float y, bool checked) {
 void DrawCloseButton() {
   const float cx = ContentWidth - 29;
   CloseButtonRect = {static_cast<int>(cx - 15), 14, static_cast<int>(cx + 15), 44};
-  SharedBrush->SetColor(Hover.close ? Rgb(229, 62, 62) : D2D1::ColorF(0.55f, 0.55f, 0.6f, 1));
+  SharedBrush->SetColor(HighContrast ? SystemDrawColour(COLOR_WINDOWTEXT)
+                        : Hover.close ? Rgb(229, 62, 62)
+                                      : D2D1::ColorF(0.55f, 0.55f, 0.6f, 1));
   Canvas->DrawLine(D2D1::Point2F(cx - 5, 24), D2D1::Point2F(cx + 5, 34), SharedBrush, 1.4f);
   Canvas->DrawLine(D2D1::Point2F(cx - 5, 34), D2D1::Point2F(cx + 5, 24), SharedBrush, 1.4f);
 }
@@ -137,7 +156,8 @@ void DrawCloseButton() {
 void DrawTextColored(const std::wstring& text, IDWriteTextFormat* format, D2D1_RECT_F rect,
                      D2D1_COLOR_F colour) {
   if (!format) return;
-  SharedBrush->SetColor(colour);
+  // A high-contrast theme asks for its own text colour everywhere.
+  SharedBrush->SetColor(HighContrast ? SystemDrawColour(COLOR_WINDOWTEXT) : colour);
   Canvas->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, SharedBrush,
                    D2D1_DRAW_TEXT_OPTIONS_NONE, DWRITE_MEASURING_MODE_NATURAL);
 }
@@ -181,4 +201,11 @@ D2D1_MATRIX_3X2_F MultiplyTransforms(const D2D1_MATRIX_3X2_F& a, const D2D1_MATR
   m._31 = a._31 * b._11 + a._32 * b._21 + b._31;
   m._32 = a._31 * b._12 + a._32 * b._22 + b._32;
   return m;
+}
+
+D2D1_MATRIX_3X2_F RotationAbout(float degrees, D2D1_POINT_2F centre) {
+  const float radians = degrees * 3.14159265f / 180.0f;
+  const float c = std::cos(radians), s = std::sin(radians);
+  return D2D1::Matrix3x2F(c, s, -s, c, centre.x - centre.x * c + centre.y * s,
+                          centre.y - centre.x * s - centre.y * c);
 }

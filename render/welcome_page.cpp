@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/hit_rects.h"
 #include "app/notices.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "render/canvas.h"
 #include "render/com_ref.h"
@@ -21,7 +22,7 @@ const D2D1_COLOR_F kNoticeRed = {0.863f, 0.149f, 0.149f, 1};
 int Trunc(float v) { return static_cast<int>(v); }
 
 void DrawPicture(float cx) {
-  const DWORD e = FrameTick - WindowCreatedTick;
+  const DWORD e = ReducedMotion ? 0 : FrameTick - WindowCreatedTick;
   const float h =
       64 * (0.97f + 0.03f * (1 + std::sin(2 * 3.14159265f * static_cast<float>(e) / 3000)));
   DrawImageFit(WelcomeImage, D2D1::RectF(cx - h, 112 - h, cx + h, 112 + h));

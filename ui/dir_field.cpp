@@ -1,5 +1,7 @@
 #include "ui/dir_field.h"
 
+#include <algorithm>
+
 #include "app/install_state.h"
 
 namespace {
@@ -21,13 +23,69 @@ bool ReadClipboardText(HWND window, std::wstring* text) {
   return ok;
 }
 
+int Caret = 0, Anchor = 0;
+// The text the insertion point belongs to; another text there puts it at the end.
+std::wstring Seen;
+
+void Store(const TextEdit& edit) {
+  InstallDir = Seen = edit.text;
+  Caret = edit.caret;
+  Anchor = edit.anchor;
+}
+
 }  // namespace
 
-std::wstring DirFieldAfterChar(const std::wstring& dir, wchar_t c) {
-  if (c == 8) return dir.empty() ? dir : dir.substr(0, dir.size() - 1);
-  if (c < 32 || c == 127) return dir;
+TextEdit DirFieldEdit() {
+  const int end = static_cast<int>(InstallDir.size());
+  if (InstallDir != Seen) return {InstallDir, end, end};
+  return {InstallDir, std::min(Caret, end), std::min(Anchor, end)};
+}
+
+void DirFieldEditChar(TextEdit* edit, wchar_t c) {
+  if (c == 1) {  // Ctrl+A
+    edit->anchor = 0;
+    edit->caret = static_cast<int>(edit->text.size());
+    return;
+  }
+  if (c == 8) {
+    if (edit->caret != edit->anchor) {
+      DeleteSelection(edit);
+    } else if (edit->caret > 0) {
+      edit->text.erase(static_cast<size_t>(edit->caret - 1), 1);
+      edit->caret = edit->anchor = edit->caret - 1;
+    }
+    return;
+  }
+  if (c < 32 || c == 127) return;
   // Nothing is refused as unfit for a path: the install request judges the result.
-  return dir.size() < kDirFieldLimit ? dir + c : dir;
+  DeleteSelection(edit);
+  if (edit->text.size() >= kDirFieldLimit) return;
+  edit->text.insert(static_cast<size_t>(edit->caret), 1, c);
+  edit->caret = edit->anchor = edit->caret + 1;
+}
+
+std::wstring DirFieldAfterChar(const std::wstring& dir, wchar_t c) {
+  const int end = static_cast<int>(dir.size());
+  TextEdit edit = {dir, end, end};
+  DirFieldEditChar(&edit, c);
+  return edit.text;
+}
+
+bool DirFieldEditKey(TextEdit* edit, WPARAM key, bool shift) {
+  if (key == VK_HOME || key == VK_END) {
+    edit->caret = key == VK_HOME ? 0 : static_cast<int>(edit->text.size());
+    if (!shift) edit->anchor = edit->caret;
+    return true;
+  }
+  return ApplyFeedbackKey(edit, key, shift);
+}
+
+bool DirFieldKey(HWND window, WPARAM key, bool shift) {
+  TextEdit edit = DirFieldEdit();
+  if (!DirFieldEditKey(&edit, key, shift)) return false;
+  Store(edit);
+  InvalidateRect(window, nullptr, FALSE);
+  return true;
 }
 
 std::wstring DirFieldAfterPaste(const std::wstring& dir, const std::wstring& pasted) {
@@ -43,9 +101,12 @@ std::wstring DirFieldAfterPaste(const std::wstring& dir, const std::wstring& pas
 void DirFieldChar(HWND window, wchar_t c) {
   if (c == 22) {
     std::wstring pasted;
+    // A paste replaces the whole field; the insertion point goes to its end.
     if (ReadClipboardText(window, &pasted)) InstallDir = DirFieldAfterPaste(InstallDir, pasted);
   } else {
-    InstallDir = DirFieldAfterChar(InstallDir, c);
+    TextEdit edit = DirFieldEdit();
+    DirFieldEditChar(&edit, c);
+    Store(edit);
   }
   InvalidateRect(window, nullptr, FALSE);
 }

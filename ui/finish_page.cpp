@@ -5,7 +5,9 @@
 
 #include "app/config.h"
 #include "app/hit_rects.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
+#include "install/vst3_plugin.h"
 #include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
@@ -64,15 +66,22 @@ FinishBadge FinishBadgeAt(float e) {
 
 void DrawFinishPage() {
   const float w = ContentWidth, h = WindowHeight;
-  const float e = static_cast<float>(FrameTick - FinishTick) / 1000;
+  // With reduced motion the badge stands at once as it ends.
+  const float e = ReducedMotion ? 10.0f : static_cast<float>(FrameTick - FinishTick) / 1000;
   const float cx = w * 0.5f, cy = (h - 200) * 0.5f + 34;
 
   DrawBadge(FinishBadgeAt(e), cx, cy);
   DrawTextColored(L"安 装 完 成", Text20SemiboldCentered, D2D1::RectF(0, cy + 50, w, cy + 82),
                   kTitle);
+  float line = cy + 86;
+  if (DeployedPluginPlace == PluginPlace::kPerUser) {
+    DrawTextColored(L"VST3 插件已安装到当前用户目录", Text12Centered,
+                    D2D1::RectF(0, line, w, line + 17), kMuted);
+    line += 17;
+  }
   if (EarlierCopyKept)
     DrawTextColored(L"旧版本正在运行，原目录中的文件已保留", Text12Centered,
-                    D2D1::RectF(0, cy + 88, w, cy + 108), kMuted);
+                    D2D1::RectF(0, line, w, line + 17), kMuted);
 
   UseNowButtonRect = {static_cast<int>(cx - 120), static_cast<int>(cy + 122),
                       static_cast<int>(cx + 120), static_cast<int>(cy + 166)};

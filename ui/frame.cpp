@@ -5,16 +5,14 @@
 #include "app/config.h"
 #include "app/factories.h"
 #include "app/hit_rects.h"
+#include "app/keyboard_focus.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
-#include "render/license_page.h"
-#include "render/welcome_page.h"
-#include "ui/finish_page.h"
-#include "ui/options_panel_draw.h"
-#include "ui/progress_page.h"
+#include "ui/role_screens.h"
 #include "uninstall_ui/uninstall_pages.h"
 
 namespace {
@@ -40,6 +38,11 @@ void PushFrameClip() {
 }
 
 void PaintBackground() {
+  if (HighContrast) {
+    SharedBrush->SetColor(SystemDrawColour(COLOR_WINDOW));
+    Canvas->FillRectangle(D2D1::RectF(0, 0, ContentWidth, ContentHeight), SharedBrush);
+    return;
+  }
   const bool uninstaller = UiState == 3;
   const D2D1_GRADIENT_STOP stops[3] = {
       {0.0f, uninstaller ? Rgb(255, 247, 247) : Rgb(250, 248, 255)},
@@ -53,18 +56,27 @@ void PaintBackground() {
 }
 
 void DrawPage() {
-  switch (UiState) {
-    case 0: DrawWelcomePage(); break;
-    case 1: DrawProgressPage(); break;
-    case 2: DrawFinishPage(); break;
-    case 3: DrawUninstallPage(); break;
-    default: break;
+  if (UiState == 3) {
+    DrawUninstallPage();
+  } else if (Installer) {
+    Installer->draw();
   }
+}
+
+// A 2-DIP ring in the primary colour around the focused element, only for keyboard users.
+void DrawFocusRing() {
+  FollowFocusScene();
+  const HitRect r = FocusRectOf(FocusedItem);
+  if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) return;
+  const D2D1_RECT_F ring = D2D1::RectF(r.left - 3.0f, r.top - 3.0f, r.right + 3.0f, r.bottom + 3.0f);
+  SharedBrush->SetColor(HighContrast ? SystemDrawColour(COLOR_HIGHLIGHT) : PrimaryColor);
+  Canvas->DrawRoundedRectangle(D2D1::RoundedRect(ring, 6, 6), SharedBrush, 2.0f);
 }
 
 }  // namespace
 
 void DrawBackdrop() {
+  if (HighContrast) return;  // nothing behind the text but the window colour
   const float w = ContentWidth, h = ContentHeight;
   if (UiState != 3) {
     FillRadialGlow(w / 2, 0, 0.5f * std::sqrt((w / 2) * (w / 2) + h * h),
@@ -75,7 +87,7 @@ void DrawBackdrop() {
     FillRadialGlow(0.12f * w, 0.18f * h, 0.38f * d, WithAlpha(PrimaryColor, 0.09f), 1.0f);
     FillRadialGlow(0.88f * w, 0.82f * h, 0.42f * d, Rgb(255, 179, 194, 0.1f), 1.0f);
   }
-  for (int i = 0; i < kBubbleCount; ++i) {
+  for (int i = 0; i < kBubbleCount && !ReducedMotion; ++i) {
     BubbleLook bubble = BubbleAt(i, FrameTick, WindowCreatedTick, w, h);
     SharedBrush->SetColor(
         WithAlpha(BubbleUsesSecondary(i) ? SecondaryColor : PrimaryColor, bubble.alpha));
@@ -94,8 +106,7 @@ HRESULT DrawFrameContent(DWORD tick) {
   PaintBackground();
   DrawBackdrop();
   DrawPage();
-  DrawOptionsPanel();
-  if (LicenseOpen) DrawLicensePage();
+  if (FocusVisible) DrawFocusRing();
   Canvas->PopLayer();
   Canvas->SetTransform(D2D1::IdentityMatrix());
   return EndFrameDraw(Canvas);

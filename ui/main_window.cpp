@@ -6,15 +6,15 @@
 #include "app/factories.h"
 #include "app/install_state.h"
 #include "app/setup_mode.h"
+#include "app/system_library.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/registration.h"
 #include "render/canvas.h"
 #include "render/drawing.h"
 #include "ui/frame.h"
-#include "ui/install_request.h"
-#include "ui/options_panel.h"
-#include "ui/previous_location.h"
+#include "ui/role_screens.h"
 #include "ui/window_geometry.h"
 
 namespace {
@@ -25,13 +25,9 @@ constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 // The effective DPI of `monitor`, or 0 (Windows 7 has no Shcore, nothing else may load it first).
 UINT MonitorDpi(HMONITOR monitor) {
   if (!monitor) return 0;
-  HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!shcore) return 0;
-  auto getDpi = reinterpret_cast<GetDpiForMonitorFn>(
-      reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+  auto getDpi = SystemFunction<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
   UINT dpiX = 0, dpiY = 0;
   if (!getDpi || FAILED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY))) dpiX = 0;
-  FreeLibrary(shcore);
   return dpiX;
 }
 
@@ -94,13 +90,8 @@ std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name) {
   return root + L"\\" + name;
 }
 
-void CheckStartupDrive(HWND window) {
-  const wchar_t letter = InstallDriveLetter(InstallDir);
-  if (DriveExists(letter, GetLogicalDrives())) return;
-  ShowDirectoryNotice(window, L"电脑没有" + std::wstring(1, letter) + L"盘请修改");
-}
-
 bool CreateMainWindow(HINSTANCE instance) {
+  ReadSystemSettings();
   HMONITOR monitor = nullptr;
   POINT cursor;
   if (GetCursorPos(&cursor)) monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
@@ -128,9 +119,8 @@ bool CreateMainWindow(HINSTANCE instance) {
                                  ConfigGet(L"基本信息", L"install_dir", L"Lirvox"));
   if (SetupMode) {
     EnterUninstallMode();
-  } else {
-    // Upgrades go where the product already is, unless that place is gone or now refused.
-    InstallDir = StartingInstallDir(InstallDir, RegisteredInstallLocation(), ExistingFolderProbes());
+  } else if (Installer) {
+    Installer->choosePlace();
   }
 
   const PixelSize size = WindowPixelSize(WindowWidth, WindowHeight, DpiScale);
@@ -139,9 +129,11 @@ bool CreateMainWindow(HINSTANCE instance) {
                                WS_POPUP, origin.x, origin.y, size.width, size.height, nullptr,
                                nullptr, instance, nullptr);
   if (!MainWindow) return false;
-  ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
+  // Shown active, so that the first keys a user types reach the setup.
+  ShowWindow(MainWindow, SW_SHOW);
+  SetForegroundWindow(MainWindow);
   RenderFrame();
 
-  if (UiState == 0) CheckStartupDrive(MainWindow);
+  if (UiState == 0 && Installer) Installer->shown(MainWindow);
   return true;
 }

@@ -18,7 +18,3 @@ bool RebuildSurfaceForScale();
 // root + "\" + name, after dropping one trailing backslash from root; a root shorter than two
 // characters becomes "D:\沃澜网络".
 std::wstring DefaultInstallDir(std::wstring root, const std::wstring& name);
-
-// The install mode's check at start-up: a default directory on a missing drive opens the options
-// panel with a notice.
-void CheckStartupDrive(HWND window);

@@ -6,11 +6,13 @@
 #include "app/factories.h"
 #include "app/hit_rects.h"
 #include "app/install_state.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "install/install_options.h"
 #include "render/canvas.h"
 #include "render/com_ref.h"
 #include "render/drawing.h"
+#include "ui/dir_field.h"
 
 namespace {
 
@@ -61,12 +63,30 @@ ID2D1PathGeometry* Glyph() {
 }
 
 void DrawBackground(float w, float h) {
+  if (HighContrast) {
+    SharedBrush->SetColor(SystemDrawColour(COLOR_WINDOW));
+    Canvas->FillRectangle(D2D1::RectF(0, h, w, h + kPanelHeight), SharedBrush);
+    SharedBrush->SetColor(SystemDrawColour(COLOR_WINDOWTEXT));
+    Canvas->DrawLine(D2D1::Point2F(0, h), D2D1::Point2F(w, h), SharedBrush, 2);
+    return;
+  }
   const D2D1_GRADIENT_STOP stops[2] = {{0.0f, Rgb(255, 255, 255)}, {1.0f, Rgb(255, 248, 246)}};
   ComRef<ID2D1LinearGradientBrush> brush(
       CreateLinearGradient(stops, 2, D2D1::Point2F(0, h), D2D1::Point2F(0, h + kPanelHeight)));
   if (brush) Canvas->FillRectangle(D2D1::RectF(0, h, w, h + kPanelHeight), brush.get());
   SharedBrush->SetColor(WithAlpha(PrimaryColor, 0.16f));
   Canvas->DrawLine(D2D1::Point2F(0, h), D2D1::Point2F(w, h), SharedBrush, 2);
+}
+
+// Where the text position `index` of InstallDir's `line` lies from the text's left; its end is
+// `width`, the measured width, so that a caret at the end stands where it always has.
+float TextPositionX(IDWriteTextLayout* line, int index, float width) {
+  if (!line) return 0;
+  if (static_cast<size_t>(index) >= InstallDir.size()) return width;
+  FLOAT px = 0, py = 0;
+  DWRITE_HIT_TEST_METRICS hit = {};
+  if (FAILED(line->HitTestTextPosition(static_cast<UINT32>(index), FALSE, &px, &py, &hit))) return width;
+  return px;
 }
 
 void DrawDirField(float w, float h) {
@@ -85,14 +105,22 @@ void DrawDirField(float w, float h) {
   ComRef<IDWriteTextLayout> line(CreateSingleLineLayout(Text13, InstallDir));
   const float tw = TextLayoutWidth(line.get());
   const float x = DirFieldTextLeft(w, tw);
-  DirFieldCaretPlace = {x + tw + 1, h + 40, h + 62, true};
+  const TextEdit edit = DirFieldEdit();
+  const float caret = x + TextPositionX(line.get(), edit.caret, tw) + 1;
+  DirFieldCaretPlace = {caret, h + 40, h + 62, true};
+  if (DirFieldFocused && edit.caret != edit.anchor) {
+    SharedBrush->SetColor(WithAlpha(PrimaryColor, 0.22f));
+    Canvas->FillRectangle(D2D1::RectF(x + TextPositionX(line.get(), SelectionStart(edit), tw), h + 41,
+                                      x + TextPositionX(line.get(), SelectionEnd(edit), tw), h + 61),
+                          SharedBrush);
+  }
   if (line) {
     SharedBrush->SetColor(kDark);
     Canvas->DrawTextLayout(D2D1::Point2F(x, h + 41), line.get(), SharedBrush);
   }
   if (DirFieldFocused && DirFieldCaretOn(FrameTick)) {
     SharedBrush->SetColor(PrimaryColor);
-    Canvas->FillRectangle(D2D1::RectF(x + tw + 1, h + 40, x + tw + 2.5f, h + 62), SharedBrush);
+    Canvas->FillRectangle(D2D1::RectF(caret, h + 40, caret + 1.5f, h + 62), SharedBrush);
   }
 }
 

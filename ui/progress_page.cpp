@@ -8,6 +8,7 @@
 #include "app/decimal_text.h"
 #include "app/install_state.h"
 #include "app/setup_mode.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "render/canvas.h"
 #include "render/com_ref.h"
@@ -22,8 +23,10 @@ const D2D1_COLOR_F kSecondaryText = {0.482f, 0.518f, 0.580f, 1};
 
 void DrawCarousel(float w) {
   const D2D1_RECT_F image = {w / 2 - 80, 34, w / 2 + 80, 194};
-  const int cur = SlideIndex % 2, other = (SlideIndex + 1) % 2;
-  const float t = std::min(static_cast<float>(FrameTick - SlideChangedTick) / 900, 1.0f);
+  // With reduced motion the first slide stays, without a cross-fade.
+  const int cur = ReducedMotion ? 0 : SlideIndex % 2, other = (cur + 1) % 2;
+  const float t =
+      ReducedMotion ? 1.0f : std::min(static_cast<float>(FrameTick - SlideChangedTick) / 900, 1.0f);
   const float m = 0.5f - 0.5f * std::cos(t * 3.14159265f);
   if (t < 1 && SlideImages[other] != SlideImages[cur])
     DrawImageFitFaded(SlideImages[other], image, 1 - m);
@@ -48,7 +51,12 @@ void DrawBar(float w, float h) {
   // The gradient spans the whole card; the fill shows its left part.
   ComRef<ID2D1LinearGradientBrush> brush(
       CreateLinearGradient(stops, 2, D2D1::Point2F(0, h - 86), D2D1::Point2F(w, h - 86)));
-  if (brush) Canvas->FillRectangle(D2D1::RectF(0, h - 86, fill, h - 82), brush.get());
+  if (HighContrast) {
+    SharedBrush->SetColor(SystemDrawColour(COLOR_HIGHLIGHT));
+    Canvas->FillRectangle(D2D1::RectF(0, h - 86, fill, h - 82), SharedBrush);
+  } else if (brush) {
+    Canvas->FillRectangle(D2D1::RectF(0, h - 86, fill, h - 82), brush.get());
+  }
 }
 
 }  // namespace

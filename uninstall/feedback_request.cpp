@@ -5,6 +5,7 @@
 
 #include "app/build_settings.h"
 #include "app/decimal_text.h"
+#include "app/system_library.h"
 #include "install/registration.h"
 
 namespace {
@@ -29,8 +30,39 @@ bool ToFileTime(const SYSTEMTIME& time, ULONGLONG* ticks) {
   return true;
 }
 
+// WinHTTP's calls, from the system folder's winhttp.dll; all null when it cannot be loaded.
+struct HttpCalls {
+  decltype(&WinHttpOpen) open;
+  decltype(&WinHttpSetTimeouts) setTimeouts;
+  decltype(&WinHttpConnect) connect;
+  decltype(&WinHttpOpenRequest) openRequest;
+  decltype(&WinHttpSetOption) setOption;
+  decltype(&WinHttpSendRequest) sendRequest;
+  decltype(&WinHttpReceiveResponse) receiveResponse;
+  decltype(&WinHttpCloseHandle) closeHandle;
+};
+
+HttpCalls LoadHttp() {
+  constexpr wchar_t kDll[] = L"winhttp.dll";
+  HttpCalls calls = {
+      ZV_SYSTEM_FUNCTION(kDll, WinHttpOpen),
+      ZV_SYSTEM_FUNCTION(kDll, WinHttpSetTimeouts),
+      ZV_SYSTEM_FUNCTION(kDll, WinHttpConnect),
+      ZV_SYSTEM_FUNCTION(kDll, WinHttpOpenRequest),
+      ZV_SYSTEM_FUNCTION(kDll, WinHttpSetOption),
+      ZV_SYSTEM_FUNCTION(kDll, WinHttpSendRequest),
+      ZV_SYSTEM_FUNCTION(kDll, WinHttpReceiveResponse),
+      ZV_SYSTEM_FUNCTION(kDll, WinHttpCloseHandle),
+  };
+  const bool complete = calls.open && calls.setTimeouts && calls.connect && calls.openRequest &&
+                        calls.setOption && calls.sendRequest && calls.receiveResponse &&
+                        calls.closeHandle;
+  return complete ? calls : HttpCalls{};
+}
+
 struct InternetCloser {
-  void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
+  const HttpCalls* http;
+  void operator()(HINTERNET handle) const { http->closeHandle(handle); }
 };
 using Internet = std::unique_ptr<void, InternetCloser>;
 
@@ -39,26 +71,32 @@ void Send(const FeedbackSubmission& record) {
   if (!endpoint.send) return;
   const std::string body = FeedbackBody(record, OperatingSystemText(), DaysSinceInstall());
 
+  // Without WinHTTP the feedback is dropped, like any failed request.
+  const HttpCalls http = LoadHttp();
+  if (!http.open) return;
+  const InternetCloser closer = {&http};
   // Declared in this order so they close request, connection, root.
-  Internet root(WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                            WINHTTP_NO_PROXY_BYPASS, 0));
+  Internet root(http.open(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                          WINHTTP_NO_PROXY_BYPASS, 0),
+                closer);
   if (!root) return;
-  WinHttpSetTimeouts(root.get(), kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
-  Internet connection(WinHttpConnect(root.get(), endpoint.host.c_str(), endpoint.port, 0));
+  http.setTimeouts(root.get(), kTimeoutMs, kTimeoutMs, kTimeoutMs, kTimeoutMs);
+  Internet connection(http.connect(root.get(), endpoint.host.c_str(), endpoint.port, 0), closer);
   if (!connection) return;
-  Internet request(WinHttpOpenRequest(connection.get(), L"POST", endpoint.path.c_str(), nullptr,
-                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                      endpoint.secure ? WINHTTP_FLAG_SECURE : 0));
+  Internet request(http.openRequest(connection.get(), L"POST", endpoint.path.c_str(), nullptr,
+                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                    endpoint.secure ? WINHTTP_FLAG_SECURE : 0),
+                   closer);
   if (!request) return;
   // The receive time-out alone does not bound the wait for a server that accepts and never
   // answers; this option does.
   DWORD responseTimeout = kTimeoutMs;
-  WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
-                   sizeof(responseTimeout));
+  http.setOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
+                 sizeof(responseTimeout));
   const DWORD length = static_cast<DWORD>(body.size());
-  if (WinHttpSendRequest(request.get(), kHeader, static_cast<DWORD>(wcslen(kHeader)),
-                         const_cast<char*>(body.data()), length, length, 0))
-    WinHttpReceiveResponse(request.get(), nullptr);  // status and body are of no interest
+  if (http.sendRequest(request.get(), kHeader, static_cast<DWORD>(wcslen(kHeader)),
+                       const_cast<char*>(body.data()), length, length, 0))
+    http.receiveResponse(request.get(), nullptr);  // status and body are of no interest
 }
 
 }  // namespace

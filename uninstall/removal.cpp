@@ -1,5 +1,7 @@
 #include "uninstall/removal.h"
 
+#include "uninstall/plugin_removal.h"
+
 #include <shlobj.h>
 
 #include "app/config.h"
@@ -149,6 +151,7 @@ void FinishRemoval(HWND window) {
     if (!PathCrossesLink(InstallDir, folder, true))
       RemoveDirectoryW((InstallDir + L"\\" + folder).c_str());
 
+  RemoveRecordedPlugin(window);
   RegDeleteKeyW(HKEY_CURRENT_USER, UninstallKeyPath);  // a key with subkeys stays
   // Removing a link would succeed at once and leave "uninstall.exe" where nothing names it:
   // the cleanup script removes the link once that file is gone.

@@ -2,6 +2,7 @@
 #include "app/hit_rects.h"
 #include "render/canvas.h"
 #include "render/gradient_button.h"
+#include "uninstall/plugin_removal.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/page_look.h"
 #include "uninstall_ui/uninstall_pages.h"
@@ -39,6 +40,9 @@ void DrawUninstallDonePage() {
                   InkColour());
   DrawTextColored(ConfigGet(L"基本信息", L"name", L"Lirvox") + L" 已从您的计算机中完全移除",
                   Text13Centered, D2D1::RectF(0, cy + 88, w, cy + 108), GreyTextColour());
+  if (PluginCopyKept)
+    DrawTextColored(L"VST3 插件需要管理员权限才能删除，已保留", Text12Centered,
+                    D2D1::RectF(0, cy + 110, w, cy + 128), GreyTextColour());
   const D2D1_RECT_F close = D2D1::RectF(cx - 75, cy + 132, cx + 75, cy + 176);
   DoneCloseRect = HitOf(close);
   DrawGradientButton(close, L"关闭", Hover.doneClose, true, -1, Text15BoldCentered, nullptr,

@@ -5,6 +5,7 @@
 #include "app/decimal_text.h"
 #include "app/factories.h"
 #include "app/hit_rects.h"
+#include "app/system_settings.h"
 #include "render/canvas.h"
 #include "render/com_ref.h"
 #include "uninstall/removal.h"
@@ -17,7 +18,7 @@ constexpr float kPi = 3.14159265f;
 
 // 240 degrees of a circle, clockwise from -60 degrees to 180 degrees.
 void DrawSpinner(float cx, float cy) {
-  const float turn = SpinnerAngle(FrameTick);
+  const float turn = ReducedMotion ? 0.0f : SpinnerAngle(FrameTick);
   ComRef<ID2D1PathGeometry> arc;
   if (!D2DFactory || FAILED(D2DFactory->CreatePathGeometry(arc.out()))) return;
   ComRef<ID2D1GeometrySink> sink;
@@ -33,7 +34,7 @@ void DrawSpinner(float cx, float cy) {
   D2D1_MATRIX_3X2_F frame;
   Canvas->GetTransform(&frame);
   Canvas->SetTransform(
-      MultiplyTransforms(D2D1::Matrix3x2F::Rotation(turn, D2D1::Point2F(cx, cy)), frame));
+      MultiplyTransforms(RotationAbout(turn, D2D1::Point2F(cx, cy)), frame));
   SharedBrush->SetColor(D2D1::ColorF(1, 1, 1, 1));
   Canvas->DrawGeometry(arc.get(), SharedBrush, 2.5f);
   Canvas->SetTransform(frame);
@@ -44,6 +45,12 @@ void DrawBar(float w, float h, float p) {
   Canvas->FillRoundedRectangle(D2D1::RoundedRect(D2D1::RectF(40, h - 86, w - 40, h - 82), 2, 2),
                                SharedBrush);
   if (!RemovalBarFilled(p)) return;
+  if (HighContrast) {
+    SharedBrush->SetColor(SystemDrawColour(COLOR_HIGHLIGHT));
+    Canvas->FillRoundedRectangle(
+        D2D1::RoundedRect(D2D1::RectF(40, h - 86, 40 + (w - 80) * p, h - 82), 2, 2), SharedBrush);
+    return;
+  }
   const D2D1_GRADIENT_STOP stops[2] = {{0.0f, Rgb(255, 93, 115)}, {1.0f, Rgb(255, 179, 194)}};
   // The same gradient for every p: the filled part shows its left portion.
   ComRef<ID2D1LinearGradientBrush> fill(

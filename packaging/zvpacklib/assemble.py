@@ -48,7 +48,8 @@ def assemble(args, inputs, work, report):
     with report.step("linking uninstaller", "linking the uninstaller"):
         build.build_executable(inputs.toolchain, work, "uninstaller", common, settings, uninstaller,
                                version_script(inputs.config, "uninstaller",
-                                              version_info.UNINSTALLER_FILENAME))
+                                              version_info.UNINSTALLER_FILENAME),
+                               uninstaller=True)
     if inputs.identity:
         # Signed before it is embedded: the installer writes these bytes unchanged, so the
         # installed uninstaller carries the signature.

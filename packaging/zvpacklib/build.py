@@ -8,8 +8,8 @@ import subprocess
 
 from . import PackError
 
-_TOOLCHAIN_KEYS = ("cxx", "windres", "source_dir", "entry_objects", "libraries", "link_options",
-                   "release_link_options", "system_libs", "manifest")
+_TOOLCHAIN_KEYS = ("cxx", "windres", "source_dir", "entry_objects", "uninstaller_entry_objects",
+                   "libraries", "link_options", "release_link_options", "system_libs", "manifest")
 _HOST = re.compile(r"[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?")
 
 RT_MANIFEST = 24
@@ -30,7 +30,8 @@ def load_toolchain(path: str) -> dict:
     missing = [k for k in _TOOLCHAIN_KEYS if k not in toolchain]
     if missing:
         raise PackError(f"toolchain description {path} lacks: {', '.join(missing)}")
-    needed = list(toolchain["entry_objects"]) + list(toolchain["libraries"]) + [toolchain["manifest"]]
+    needed = (list(toolchain["entry_objects"]) + list(toolchain["uninstaller_entry_objects"]) +
+              list(toolchain["libraries"]) + [toolchain["manifest"]])
     absent = [p for p in needed if not os.path.isfile(p)]
     if absent:
         raise PackError("the project is not built yet; missing: " + ", ".join(absent))
@@ -105,13 +106,15 @@ def compile_resources(toolchain: dict, workdir: str, name: str, resources: dict,
 
 
 def build_executable(toolchain: dict, workdir: str, name: str, resources: dict, settings_object: str,
-                     output: str, version_script: str = ""):
-    """Links the program with `resources` (as compile_resources takes them)."""
+                     output: str, version_script: str = "", uninstaller: bool = False):
+    """Links the program with `resources` (as compile_resources takes them). The uninstaller gets
+    an entry point of its own, which links only what removing needs."""
     res_object = compile_resources(toolchain, workdir, name, resources, version_script)
     # No time stamp in the image: the same inputs link to the same bytes.
     command = [toolchain["cxx"], "-municode", "-mwindows", "-Wl,--no-insert-timestamp",
                *toolchain["link_options"],
-               *toolchain["release_link_options"], *toolchain["entry_objects"],
+               *toolchain["release_link_options"],
+               *toolchain["uninstaller_entry_objects" if uninstaller else "entry_objects"],
                settings_object, res_object, *toolchain["libraries"],
                *("-l" + lib for lib in toolchain["system_libs"]), "-o", output]
     _tool(command, f"linking the {name}")

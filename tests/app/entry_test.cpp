@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/resources.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -82,6 +83,11 @@ TEST(Entry, ModeDecidesTheWindowAndEndsWithCodeZero) {
   ASSERT_TRUE(CopyFileW(kInstaller.c_str(), renamed.c_str(), FALSE));
   std::wstring prefixed = dir + L"\\myuninstall.exe";
   ASSERT_TRUE(CopyFileW(kInstaller.c_str(), prefixed.c_str(), FALSE));
+  // The embedded uninstaller has no installer in it, whatever its name.
+  const std::string uninstaller = RcDataOfFile(kInstaller, 6);
+  ASSERT_FALSE(uninstaller.empty());
+  std::wstring uninstallerRenamed = dir + L"\\LirvoxSetup.exe";
+  ASSERT_TRUE(WriteBytes(uninstallerRenamed, uninstaller));
 
   struct Case {
     std::wstring exe, arguments;
@@ -92,6 +98,8 @@ TEST(Entry, ModeDecidesTheWindowAndEndsWithCodeZero) {
       {kInstaller, L"/UNINSTALL", installerWidth},
       {renamed, L"", uninstallerWidth},
       {prefixed, L"", installerWidth},
+      {uninstallerRenamed, L"", uninstallerWidth},
+      {uninstallerRenamed, L"/install", uninstallerWidth},
   };
   for (const Case& c : cases) {
     Started started = Start(c.exe, c.arguments);

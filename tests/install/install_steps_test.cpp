@@ -1,5 +1,6 @@
 // The install job's steps after the uninstaller is written, on a test program that carries a
 // stand-in uninstaller resource.
+#include "install/vst3_places.h"
 #include "install/install_job.h"
 
 #include <objbase.h>
@@ -59,7 +60,7 @@ struct InstallSteps : testing::Test {
   void CleanUp() {
     DeleteFileW(desktopLink.c_str());
     RemoveTree(links.folder);
-    RemoveTree(std::wstring(Vst3TargetFolder) + L"\\" + kBundle);
+    RemoveTree(CommonPluginFolder() + L"\\" + kBundle);
   }
 
   HKEY redirected = nullptr;
@@ -73,7 +74,7 @@ TEST_F(InstallSteps, VstOptionClearedKeepsTheBundleAndStillMakesBothStartMenuLin
   ASSERT_TRUE(RunInstallSteps()) << Narrow(InstallError);
 
   EXPECT_EQ(ReadBytes(InstallDir + L"\\" + plugin), "plug-in binary") << "the bundle stays";
-  EXPECT_FALSE(FolderExists(std::wstring(Vst3TargetFolder) + L"\\" + kBundle))
+  EXPECT_FALSE(FolderExists(CommonPluginFolder() + L"\\" + kBundle))
       << "nothing goes to the shared VST3 folder";
   EXPECT_TRUE(FileExists(links.programLink)) << Narrow(links.programLink);
   EXPECT_TRUE(FileExists(links.uninstallLink)) << Narrow(links.uninstallLink);

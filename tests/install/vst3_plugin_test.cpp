@@ -1,13 +1,22 @@
+#include "install/vst3_places.h"
 #include "install/vst3_plugin.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/install_state.h"
+#include "install/plugin_helper.h"
+#include "install/registration.h"
+#include "install/vst3_record.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -31,6 +40,8 @@ const struct {
 
 struct PluginFixture : testing::Test {
   void SetUp() override {
+    // The deployment records where the plug-in went in the product's own key.
+    ASSERT_NE(redirected = RedirectCurrentUser(), nullptr);
     scratch = ScratchDir();
     source = scratch + L"\\release\\ZV VST";
     target = scratch + L"\\Common Files\\VST3\\ZV VST";
@@ -44,6 +55,14 @@ struct PluginFixture : testing::Test {
       EXPECT_EQ(ReadBytes(folder + L"\\" + file.path), file.bytes) << Narrow(file.path);
     EXPECT_TRUE(FolderExists(folder + L"\\Lirvox.vst3\\Contents\\Empty"));
   }
+  void TearDown() override {
+    RestoreCurrentUser(redirected);
+    CommonFolderWritableQuery = FolderWritable;
+    ElevatedPluginCopy = saved;
+    PluginPromptAllowed = true;
+  }
+  HKEY redirected = nullptr;
+  bool (*saved)(HWND, const std::wstring&) = ElevatedPluginCopy;
   std::wstring scratch, source, target;
 };
 
@@ -97,8 +116,10 @@ TEST_F(PluginFixture, FailedCopyKeepsTheSource) {
   PutBundle();
   // A file where a folder of the target path must be: nothing can be created below it.
   Put(scratch + L"\\blocker", "a file, not a folder");
-  // A folder where a file of the plug-in must go: part of the tree cannot be written.
-  MakeFolders(scratch + L"\\partial\\说明.txt");
+  // A folder holding a read-only file where a file of the plug-in must go: part of the tree
+  // cannot be written, and the earlier copy of that entry cannot be cleared away either.
+  Put(scratch + L"\\partial\\说明.txt\\locked", "read-only");
+  SetFileAttributesW((scratch + L"\\partial\\说明.txt\\locked").c_str(), FILE_ATTRIBUTE_READONLY);
   for (const std::wstring& blocked : {scratch + L"\\blocker\\ZV VST", scratch + L"\\partial"}) {
     SCOPED_TRACE(Narrow(blocked));
     EXPECT_FALSE(CopyFolderTree(source, blocked));
@@ -106,6 +127,7 @@ TEST_F(PluginFixture, FailedCopyKeepsTheSource) {
     ExpectBundleAt(source);
   }
   EXPECT_EQ(ReadBytes(scratch + L"\\blocker"), "a file, not a folder");
+  SetFileAttributesW((scratch + L"\\partial\\说明.txt\\locked").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // The real deployment writes into the machine's shared VST3 folder; the bundle has this test's
@@ -116,7 +138,7 @@ TEST_F(PluginFixture, DeploysIntoTheSharedVst3Folder) {
   Put(InstallDir + L"\\ZV VST\\" + bundle + L"\\Contents\\x86_64-win\\" + bundle, "binary");
   Put(InstallDir + L"\\Lirvox.exe", "MZ");
 
-  const std::wstring shared = Vst3TargetFolder;
+  const std::wstring shared = CommonPluginFolder();
   const std::wstring deployed = shared + L"\\" + bundle;
   RemoveTree(deployed);
   DeployVst3Plugin();
@@ -132,6 +154,176 @@ TEST_F(PluginFixture, DeploysIntoTheSharedVst3Folder) {
   EXPECT_EQ(copied, L"copied");
   EXPECT_FALSE(FolderExists(InstallDir + L"\\ZV VST"));
   EXPECT_TRUE(FileExists(InstallDir + L"\\Lirvox.exe"));
+}
+
+TEST(PluginPlace, DecidedByTheRightsReallyAvailable) {
+  struct Case {
+    const char* what;
+    bool ticked, writable, mayPrompt, commonOk, elevatedOk, perUserOk;
+    PluginPlace place;
+    const char* tried;  // c: common copy, e: elevated copy, u: user's folder
+  } cases[] = {
+      {"option cleared", false, true, true, true, true, true, PluginPlace::kNone, ""},
+      {"common writable", true, true, true, true, true, true, PluginPlace::kCommon, "c"},
+      {"common copy fails", true, true, true, false, true, true, PluginPlace::kPerUser, "cu"},
+      {"elevation accepted", true, false, true, true, true, true, PluginPlace::kCommon, "e"},
+      {"elevation refused or copy failed", true, false, true, true, false, true, PluginPlace::kPerUser, "eu"},
+      {"silent: no prompt", true, false, false, true, true, true, PluginPlace::kPerUser, "u"},
+      {"silent, common writable", true, true, false, true, true, true, PluginPlace::kCommon, "c"},
+      {"nothing can be written", true, false, true, false, false, false, PluginPlace::kNone, "eu"},
+  };
+  for (const Case& c : cases) {
+    std::string tried;
+    PluginAttempts attempts;
+    attempts.copyToCommon = [&] { tried += 'c'; return c.commonOk; };
+    attempts.elevatedCopy = [&] { tried += 'e'; return c.elevatedOk; };
+    attempts.copyToPerUser = [&] { tried += 'u'; return c.perUserOk; };
+    EXPECT_EQ(ChoosePluginPlace(c.ticked, c.writable, c.mayPrompt, attempts), c.place) << c.what;
+    EXPECT_EQ(tried, c.tried) << c.what;
+  }
+}
+
+TEST(PluginPlace, FoldersFromTheSystem) {
+  wchar_t local[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local);
+  wchar_t common[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, SHGFP_TYPE_CURRENT, common);
+  EXPECT_EQ(CommonVst3Folder(), std::wstring(common) + L"\\VST3");
+  // Wine does not know the per-user folder; the fall-back is where Windows puts it.
+  EXPECT_EQ(PerUserVst3Folder(), std::wstring(local) + L"\\Programs\\Common\\VST3");
+  EXPECT_EQ(PerUserPluginFolder(), PerUserVst3Folder() + L"\\ZV VST");
+}
+
+TEST_F(PluginFixture, WithoutRightsForTheCommonFolderTheUsersOwnFolderTakesIt) {
+  InstallDir = scratch + L"\\Lirvox";
+  source = InstallDir + L"\\ZV VST";
+  const std::wstring bundle = L"ZvPerUserTest.vst3";
+  Put(source + L"\\" + bundle + L"\\Contents\\x86_64-win\\" + bundle, "binary");
+  CommonFolderWritableQuery = [](const std::wstring&) { return false; };
+  static int prompts;
+  prompts = 0;
+  ElevatedPluginCopy = [](HWND, const std::wstring&) {
+    ++prompts;
+    return false;  // the user said no
+  };
+  const std::wstring deployed = PerUserPluginFolder() + L"\\" + bundle;
+  DeployVst3Plugin();
+  const std::string copied = ReadBytes(deployed + L"\\Contents\\x86_64-win\\" + bundle);
+  const PluginRecord record = RecordedPlugin();
+  RemoveTree(deployed);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(copied, "binary");
+  EXPECT_EQ(DeployedPluginPlace, PluginPlace::kPerUser);
+  EXPECT_FALSE(FolderExists(source)) << "moved only after the complete copy";
+  EXPECT_EQ(record.folder, PerUserPluginFolder());
+  EXPECT_EQ(record.bundles, std::vector<std::wstring>{bundle});
+
+  // A silent run never asks.
+  Put(source + L"\\" + bundle + L"\\Contents\\x86_64-win\\" + bundle, "binary");
+  PluginPromptAllowed = false;
+  DeployVst3Plugin();
+  RemoveTree(deployed);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(DeployedPluginPlace, PluginPlace::kPerUser);
+}
+
+TEST_F(PluginFixture, AnUpgradeReplacesTheEarlierCopyAndItsStaleFiles) {
+  InstallDir = scratch + L"\\Lirvox";
+  source = InstallDir + L"\\ZV VST";
+  const std::wstring bundle = L"ZvUpgradeTest.vst3", perUser = PerUserPluginFolder();
+  // The earlier release went to the user's folder, with a file the new one no longer has.
+  Put(perUser + L"\\" + bundle + L"\\Contents\\old.dll", "stale");
+  Put(perUser + L"\\Other.vst3\\x", "a plug-in of someone else");
+  RecordPlugin({perUser, {bundle}});
+  Put(source + L"\\" + bundle + L"\\Contents\\x86_64-win\\" + bundle, "new");
+  DeployVst3Plugin();  // Wine: the common folder is writable
+  const std::wstring common = CommonPluginFolder() + L"\\" + bundle;
+  const std::string copied = ReadBytes(common + L"\\Contents\\x86_64-win\\" + bundle);
+  RemoveTree(common);
+  EXPECT_EQ(DeployedPluginPlace, PluginPlace::kCommon);
+  EXPECT_EQ(copied, "new");
+  EXPECT_FALSE(FolderExists(perUser + L"\\" + bundle)) << "the copy at the other place went";
+  EXPECT_EQ(ReadBytes(perUser + L"\\Other.vst3\\x"), "a plug-in of someone else");
+  RemoveTree(perUser + L"\\Other.vst3");
+
+  // Over a copy at the same place: the stale file goes, the new one is there.
+  Put(perUser + L"\\" + bundle + L"\\Contents\\old.dll", "stale");
+  Put(source + L"\\" + bundle + L"\\Contents\\x86_64-win\\" + bundle, "newer");
+  CommonFolderWritableQuery = [](const std::wstring&) { return false; };
+  PluginPromptAllowed = false;
+  DeployVst3Plugin();
+  EXPECT_FALSE(FileExists(perUser + L"\\" + bundle + L"\\Contents\\old.dll"));
+  EXPECT_EQ(ReadBytes(perUser + L"\\" + bundle + L"\\Contents\\x86_64-win\\" + bundle), "newer");
+  RemoveTree(perUser + L"\\" + bundle);
+}
+
+TEST(PluginRecordCheck, OnlyTheProductsFolderInAVst3Folder) {
+  const std::wstring common = L"C:\\Program Files\\Common Files\\VST3", user = L"C:\\u\\VST3";
+  struct Case {
+    PluginRecord record;
+    bool ours;
+  } cases[] = {
+      {{common + L"\\ZV VST", {L"Lirvox.vst3"}}, true},
+      {{L"c:\\program files\\common files\\vst3\\zv vst", {L"Lirvox.vst3"}}, true},
+      {{user + L"\\ZV VST", {L"Lirvox.vst3", L"说明.txt"}}, true},
+      {{common, {L"Lirvox.vst3"}}, false},
+      {{common + L"\\Other", {L"Lirvox.vst3"}}, false},
+      {{L"C:\\Users\\zv", {L"Documents"}}, false},
+      {{common + L"\\ZV VST", {L"..\\..\\x"}}, false},
+      {{common + L"\\ZV VST", {L".."}}, false},
+      {{common + L"\\ZV VST", {L"a/b"}}, false},
+      {{L"", {L"Lirvox.vst3"}}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RecordIsOurs(c.record, common, user), c.ours) << Narrow(c.record.folder);
+}
+
+TEST(PluginHelperCommand, ArgumentsAndQuoting) {
+  std::vector<std::wstring> values;
+  EXPECT_EQ(PluginHelperActionOf({L"/vst3copy", L"D:\\Lirvox"}, &values), PluginHelperAction::kCopy);
+  EXPECT_EQ(values, std::vector<std::wstring>{L"D:\\Lirvox"});
+  EXPECT_EQ(PluginHelperActionOf({L"/VST3REMOVE", L"a.vst3", L"b"}, &values), PluginHelperAction::kRemove);
+  EXPECT_EQ(values, (std::vector<std::wstring>{L"a.vst3", L"b"}));
+  EXPECT_EQ(PluginHelperActionOf({L"/vst3copy"}, &values), PluginHelperAction::kNone);
+  EXPECT_EQ(PluginHelperActionOf({L"/vst3copy", L"a", L"b"}, &values), PluginHelperAction::kNone);
+  EXPECT_EQ(PluginHelperActionOf({L"/uninstall"}, &values), PluginHelperAction::kNone);
+  EXPECT_EQ(PluginHelperActionOf({}, &values), PluginHelperAction::kNone);
+  // Whatever the value, the helper's command line splits back into it.
+  for (const std::wstring& value : {std::wstring(L"D:\\沃澜 网络\\Lirvox"), std::wstring(L"D:\\"),
+                                    std::wstring(L"a\\\\\"b"), std::wstring(L"")}) {
+    const std::wstring line = L"x.exe /vst3copy " + QuotedArgument(value);
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_EQ(count, 3) << Narrow(line);
+    EXPECT_EQ(std::wstring(argv[2]), value) << Narrow(line);
+    LocalFree(argv);
+  }
+}
+
+// The elevated step copies only the registered installation's plug-in.
+TEST_F(PluginFixture, TheHelperCopiesOnlyFromTheRegisteredDirectory) {
+  InstallDir = scratch + L"\\Lirvox";
+  const std::wstring bundle = L"ZvHelperTest.vst3";
+  Put(InstallDir + L"\\ZV VST\\" + bundle + L"\\x", "binary");
+  const std::wstring deployed = CommonPluginFolder() + L"\\" + bundle;
+  EXPECT_EQ(PluginHelperCopy(InstallDir), kPluginHelperRefused) << "nothing registered";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring other = scratch + L"\\Other";
+  RegSetValueExW(key, L"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(other.c_str()),
+                 static_cast<DWORD>((other.size() + 1) * sizeof(wchar_t)));
+  EXPECT_EQ(PluginHelperCopy(InstallDir), kPluginHelperRefused) << "another directory is registered";
+  EXPECT_FALSE(FolderExists(deployed));
+  RegSetValueExW(key, L"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(InstallDir.c_str()),
+                 static_cast<DWORD>((InstallDir.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  EXPECT_EQ(PluginHelperCopy(InstallDir + L"\\."), kPluginHelperDone);
+  EXPECT_EQ(ReadBytes(deployed + L"\\x"), "binary");
+  EXPECT_TRUE(FolderExists(InstallDir + L"\\ZV VST")) << "the caller removes the source";
+  EXPECT_EQ(PluginHelperRemove({L"..\\x"}), kPluginHelperRefused);
+  EXPECT_EQ(PluginHelperRemove({bundle}), kPluginHelperDone);
+  EXPECT_FALSE(FolderExists(deployed));
 }
 
 }  // namespace

@@ -258,4 +258,24 @@ TEST_F(SampleInstaller, ManifestDeclaresPerMonitorAwareness) {
   }
 }
 
+// The elevated plug-in step of the real program: a directory that is not the registered
+// installation, or a name that would leave the product's folder, is refused before anything.
+TEST(SampleInstallerHelper, ThePluginStepRefusesWhatIsNotOurs) {
+  for (const std::wstring& arguments :
+       {L"/vst3copy \"" + ScratchDir() + L"\"", std::wstring(L"/vst3remove \"..\\..\\x\"")}) {
+    std::wstring command = L"\"" + BuildPath(L"sample\\LirvoxSetup.exe") + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    CloseHandle(process.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0) << Narrow(arguments);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 1u) << Narrow(arguments);
+  }
+}
+
 }  // namespace

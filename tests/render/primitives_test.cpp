@@ -45,6 +45,17 @@ TEST(Primitives, MultiplyTransformsAppliesTheFirstOneFirst) {
   EXPECT_FLOAT_EQ(k._21, 0.25f + 0.25f);
 }
 
+TEST(Primitives, RotationAboutMatchesDirect2DsOwnRotation) {
+  for (const float degrees : {0.0f, 30.0f, 90.0f, -135.0f, 300.0f}) {
+    const D2D1_POINT_2F centre = D2D1::Point2F(120.5f, -40);
+    const D2D1_MATRIX_3X2_F ours = RotationAbout(degrees, centre);
+    const D2D1_MATRIX_3X2_F system = D2D1::Matrix3x2F::Rotation(degrees, centre);
+    const float* a = &ours._11;
+    const float* b = &system._11;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(a[i], b[i], 1e-3f) << degrees << " " << i;
+  }
+}
+
 TEST(Primitives, CloseButtonSitsTwentyNineFromTheRightEdge) {
   OffscreenFrame frame;
   ASSERT_TRUE(OpenOffscreen(540, 420, 1, &frame));

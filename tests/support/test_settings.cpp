@@ -11,3 +11,7 @@ extern const unsigned ReleaseFileCount = 18;
 #define ZV_TEST_API_HOST L""  // no feedback request leaves a test program
 #endif
 extern const wchar_t ApiHost[] = ZV_TEST_API_HOST;
+
+// Test programs drive the window with both roles, as the installer has them.
+#include "ui/installer_screens.h"
+static const bool kInstallerScreensPlugged = (UseInstallerScreens(), true);

@@ -14,6 +14,7 @@
 #include "app/notices.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
+#include "install/vst3_places.h"
 #include "install/file_holders.h"
 #include "install/install_options.h"
 #include "install/running_instance.h"
@@ -90,8 +91,8 @@ struct InstallFlow : testing::Test {
     RestoreCurrentUser(redirected);
     DeleteFileW(UserFolderPath(L"Desktop\\Lirvox.lnk").c_str());
     RemoveTree(UserFolderPath(L"AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Lirvox"));
-    RemoveTree(std::wstring(Vst3TargetFolder) + L"\\Lirvox.vst3");
-    RemoveDirectoryW(Vst3TargetFolder);  // only when no other test left something there
+    RemoveTree(CommonPluginFolder() + L"\\Lirvox.vst3");
+    RemoveDirectoryW(CommonPluginFolder().c_str());  // only when no other test left something there
   }
   bool Finished() { return UiState == 2; }
   bool BackOnWelcome() { return UiState == 0; }
@@ -126,7 +127,7 @@ TEST_F(InstallFlow, FromTheRequestToTheFinishPage) {
     EXPECT_TRUE(FileExists(InstallDir + L"\\" + file)) << Narrow(file);
   EXPECT_TRUE(ReadBytes(InstallDir + L"\\uninstall.exe") == UninstallerResource());
   EXPECT_FALSE(FolderExists(InstallDir + L"\\ZV VST")) << "the plug-in moved to the VST3 folder";
-  EXPECT_TRUE(FileExists(std::wstring(Vst3TargetFolder) +
+  EXPECT_TRUE(FileExists(CommonPluginFolder() +
                          L"\\Lirvox.vst3\\Contents\\x86_64-win\\Lirvox.vst3"));
   EXPECT_EQ(RegistryText(L"InstallLocation"), InstallDir);
   EXPECT_EQ(RegistryText(L"UninstallString"), L"\"" + InstallDir + L"\\uninstall.exe\" /uninstall");

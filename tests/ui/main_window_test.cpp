@@ -13,8 +13,10 @@
 #include "app/factories.h"
 #include "app/hit_rects.h"
 #include "app/install_state.h"
+#include "app/keyboard_focus.h"
 #include "app/notices.h"
 #include "app/setup_mode.h"
+#include "app/system_settings.h"
 #include "app/ui_state.h"
 #include "app/window_messages.h"
 #include "install/install_options.h"
@@ -26,6 +28,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/test_window.h"
 #include "ui/frame.h"
+#include "ui/ime_caret.h"
 #include "ui/main_window.h"
 #include "ui/options_panel.h"
 #include "ui/window_proc.h"
@@ -364,12 +367,256 @@ TEST_F(MainWindowTest, CloseCrossClosesAtOnceOnTheWelcomeAndFinishPages) {
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
-TEST_F(MainWindowTest, SystemCloseNeverAsks) {
+void DrainMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+// A bare WM_CLOSE from another program does not ask; Alt+F4 (the system menu's close) asks what
+// the close cross asks.
+TEST_F(MainWindowTest, SystemCloseNeverAsksButAltF4AsksLikeTheCross) {
   Create();
   UiState = 1;
   SendMessageW(MainWindow, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(MainWindow));
   EXPECT_TRUE(boxes.Texts().empty());
+  DrainMessages();  // the destroyed window's WM_QUIT would end the next box at once
+
+  Create();
+  UiState = 1;
+  boxes.answer = IDNO;
+  SendMessageW(MainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(boxes.Texts(), std::vector<std::wstring>{L"退出安装|安装尚未完成，确定要退出吗？"});
+  EXPECT_TRUE(IsWindow(MainWindow));
+  boxes.answer = IDYES;
+  SendMessageW(MainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(MainWindow));
+  DrainMessages();
+
+  Create();
+  SendMessageW(MainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(MainWindow)) << "on the welcome page it closes at once";
+  EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+// Sends one key press as the keyboard would, with Shift held when asked.
+void Key(WPARAM key, bool shift = false) {
+  BYTE state[256] = {};
+  GetKeyboardState(state);
+  state[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(state);
+  SendMessageW(MainWindow, WM_KEYDOWN, key, 0);
+  state[VK_SHIFT] = 0;
+  SetKeyboardState(state);
+  if (IsWindow(MainWindow)) UpdateWindow(MainWindow);
+}
+
+TEST_F(MainWindowTest, KeyboardAloneReachesAndUsesEveryElementOfTheWelcomePage) {
+  LicenseAgreed = false;
+  CreateDesktopShortcut = true;
+  Create();
+  EXPECT_TRUE(GetForegroundWindow() == MainWindow || GetActiveWindow() == MainWindow)
+      << "shown active, so that the keys reach it";
+  EXPECT_FALSE(FocusVisible) << "no focus cue before the keyboard is used";
+
+  using F = FocusItem;
+  const std::vector<F> closed = {F::kAgree, F::kNotesLink, F::kOptionsToggle, F::kClose, F::kInstall};
+  for (F expected : closed) {
+    Key(VK_TAB);
+    EXPECT_EQ(FocusedItem, expected);
+  }
+  EXPECT_TRUE(FocusVisible);
+  Key(VK_TAB, true);
+  EXPECT_EQ(FocusedItem, F::kClose) << "Shift+Tab goes back";
+  Key(VK_TAB);
+
+  // Space and Enter act as a click would: the agreement, then the options panel.
+  Key(VK_TAB);
+  ASSERT_EQ(FocusedItem, F::kAgree);
+  Key(VK_SPACE);
+  EXPECT_TRUE(LicenseAgreed);
+  Key(VK_TAB);
+  Key(VK_TAB);
+  ASSERT_EQ(FocusedItem, F::kOptionsToggle);
+  Key(VK_RETURN);
+  ASSERT_TRUE(OptionsPanelOpen);
+  EXPECT_EQ(FocusedItem, F::kOptionsToggle) << "the panel opening keeps the focus";
+
+  // Into the directory field, whose keys are its own, and on to the desktop option.
+  Key(VK_TAB);
+  EXPECT_EQ(FocusedItem, F::kDirField);
+  EXPECT_TRUE(DirFieldFocused);
+  const std::wstring before = InstallDir;
+  SendMessageW(MainWindow, WM_CHAR, L'x', 0);
+  Key(VK_SPACE);  // typed, not pressed: the WM_CHAR of a space goes to the field
+  EXPECT_EQ(InstallDir, before + L"x");
+  // Home and the arrows move the insertion point; what is typed goes there.
+  Key(VK_HOME);
+  SendMessageW(MainWindow, WM_CHAR, L'E', 0);
+  EXPECT_EQ(InstallDir, L"E" + before + L"x");
+  Key(VK_END);
+  SendMessageW(MainWindow, WM_CHAR, 8, 0);
+  EXPECT_EQ(InstallDir, L"E" + before);
+  SendMessageW(MainWindow, WM_CHAR, 1, 0);  // Ctrl+A, then the original back
+  for (wchar_t c : before) SendMessageW(MainWindow, WM_CHAR, c, 0);
+  EXPECT_EQ(InstallDir, before);
+  Key(VK_TAB);
+  EXPECT_FALSE(DirFieldFocused) << "Tab leaves the field";
+  Key(VK_TAB);
+  ASSERT_EQ(FocusedItem, F::kDesktopOption);
+  Key(VK_SPACE);
+  EXPECT_FALSE(CreateDesktopShortcut);
+
+  // The notes: opened from their link, scrolled with the keys, closed with Esc.
+  for (int i = 0; i < 6 && FocusedItem != F::kNotesLink; ++i) Key(VK_TAB);
+  ASSERT_EQ(FocusedItem, F::kNotesLink);
+  Key(VK_RETURN);
+  ASSERT_TRUE(LicenseOpen);
+  EXPECT_EQ(FocusedItem, F::kNotesRead);
+  if (LicenseScrollMax > 0) {
+    Key(VK_NEXT);
+    EXPECT_GT(LicenseScroll, 0);
+    Key(VK_END);
+    EXPECT_EQ(LicenseScroll, LicenseScrollMax);
+    Key(VK_HOME);
+    EXPECT_EQ(LicenseScroll, 0);
+  }
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(LicenseOpen);
+  EXPECT_TRUE(IsWindow(MainWindow));
+
+  // Esc on the welcome page does what the cross does.
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(MainWindow));
+  EXPECT_TRUE(boxes.Texts().empty());
+  CreateDesktopShortcut = true;
+  FocusVisible = false;
+  FocusedItem = F::kNone;
+}
+
+// Magnifiers and screen readers follow the system caret, kept hidden at the drawn one.
+TEST_F(MainWindowTest, AHiddenSystemCaretFollowsTheDirectoryFieldsCaret) {
+  Create();
+  SetOptionsPanelOpen(MainWindow, true);
+  UpdateWindow(MainWindow);
+  Press(DirFieldRect);
+  ASSERT_TRUE(DirFieldFocused);
+  SendMessageW(MainWindow, WM_CHAR, L'x', 0);
+  UpdateWindow(MainWindow);
+  POINT at = {};
+  ASSERT_TRUE(GetCaretPos(&at));
+  const ImePlacement expected = ImePlacementAt(DirFieldCaretPlace, DpiScale);
+  EXPECT_EQ(at.x, expected.composition.x);
+  EXPECT_EQ(at.y, expected.composition.y);
+}
+
+// "Show animations" off: two frames a second apart on the welcome page are the same picture
+// (they differ with animations on: the bubbles float, the picture breathes).
+TEST_F(MainWindowTest, ReducedMotionKeepsTheWelcomePageStill) {
+  static BOOL animation;
+  ClientAreaAnimationQuery = [](BOOL* enabled) {
+    *enabled = animation;
+    return TRUE;
+  };
+  const auto frame = [](DWORD tick) {
+    DIBSECTION dib = {};
+    GetObjectW(SurfaceBitmap, sizeof(dib), &dib);
+    DrawFrameContent(tick);
+    GdiFlush();
+    const BYTE* bits = static_cast<const BYTE*>(dib.dsBm.bmBits);
+    return std::string(reinterpret_cast<const char*>(bits), dib.dsBm.bmWidthBytes * dib.dsBm.bmHeight);
+  };
+  for (BOOL on : {TRUE, FALSE}) {
+    animation = on;
+    Create();
+    EXPECT_EQ(ReducedMotion, !on);
+    const DWORD tick = GetTickCount();
+    const std::string first = frame(tick), second = frame(tick + 1000);
+    EXPECT_EQ(first == second, !on) << (on ? "animations on" : "animations off");
+    DestroyWindow(MainWindow);
+    DrainMessages();
+  }
+  // The setting is read again when the system says it changed.
+  animation = TRUE;
+  Create();
+  animation = FALSE;
+  SendMessageW(MainWindow, WM_SETTINGCHANGE, SPI_SETCLIENTAREAANIMATION, 0);
+  EXPECT_TRUE(ReducedMotion);
+  ClientAreaAnimationQuery = [](BOOL* enabled) { return SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, enabled, 0); };
+  ReducedMotion = false;
+}
+
+// A high-contrast theme: the page drawn in the system's colours, with no gradient behind text.
+TEST_F(MainWindowTest, HighContrastDrawsWithTheSystemColours) {
+  static BOOL on;
+  HighContrastQuery = [](HIGHCONTRASTW* settings) {
+    settings->dwFlags = on ? HCF_HIGHCONTRASTON : 0;
+    return TRUE;
+  };
+  const auto pixelAt = [](int x, int y) {  // content DIPs to the surface's colour
+    DIBSECTION dib = {};
+    GetObjectW(SurfaceBitmap, sizeof(dib), &dib);
+    GdiFlush();
+    const int px = static_cast<int>(10 + x * DpiScale), py = static_cast<int>(10 + y * DpiScale);
+    const BYTE* p = static_cast<const BYTE*>(dib.dsBm.bmBits) + py * dib.dsBm.bmWidthBytes + px * 4;
+    return RGB(p[2], p[1], p[0]);
+  };
+  // How many pixels of the card have exactly the given colour.
+  const auto count = [&](COLORREF colour) {
+    int n = 0;
+    for (int y = 0; y < 400; y += 2)
+      for (int x = 0; x < 420; x += 2) n += pixelAt(x, y) == colour ? 1 : 0;
+    return n;
+  };
+  const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+  for (BOOL state : {FALSE, TRUE}) {
+    on = state;
+    Create();
+    ASSERT_EQ(HighContrast, state != FALSE);
+    RenderFrame();
+    // The empty left margin, top to bottom, in the window colour alone: no glow, no bubble.
+    bool plain = true;
+    for (int y = 40; y < 380; y += 4) plain = plain && pixelAt(14, y) == window;
+    if (state) {
+      EXPECT_TRUE(plain);
+    }
+    // Text, the cross and the borders in the text colour (the normal look has no pure one).
+    EXPECT_EQ(count(text) > 100, state != FALSE) << count(text);
+    DestroyWindow(MainWindow);
+    DrainMessages();
+  }
+  HighContrastQuery = [](HIGHCONTRASTW* settings) {
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(*settings), settings, 0);
+  };
+  HighContrast = false;
+}
+
+TEST_F(MainWindowTest, TheFocusRingIsDrawnOnlyForKeyboardUsers) {
+  Create();
+  FocusVisible = false;
+  RenderFrame();
+  const HitRect r = InstallButtonRect;
+  // A point of the ring, just outside the button's left edge, in surface pixels.
+  const int x = static_cast<int>(10 + (r.left - 3) * DpiScale), y = static_cast<int>(10 + ((r.top + r.bottom) / 2) * DpiScale);
+  DIBSECTION dib = {};
+  ASSERT_EQ(GetObjectW(SurfaceBitmap, sizeof(dib), &dib), static_cast<int>(sizeof(dib)));
+  const auto pixel = [&] {
+    GdiFlush();
+    const BYTE* p = static_cast<const BYTE*>(dib.dsBm.bmBits) + y * dib.dsBm.bmWidthBytes + x * 4;
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  };
+  const int without = pixel();
+  FocusedItem = FocusItem::kInstall;
+  FocusedScene = CurrentFocusScene();
+  FocusVisible = true;
+  RenderFrame();
+  const int with = pixel();
+  FocusVisible = false;
+  RenderFrame();
+  EXPECT_NE(with, without);
+  EXPECT_EQ(pixel(), without) << "without the cue the page is drawn as before";
+  FocusedItem = FocusItem::kNone;
 }
 
 // The alpha of surface pixel (x, y) of the last frame.

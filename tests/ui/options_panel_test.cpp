@@ -17,6 +17,34 @@
 
 namespace {
 
+// The insertion point: moved by the arrows, Home and End (Shift selecting), typed into, deleted at.
+TEST(DirFieldEditing, AtTheInsertionPoint) {
+  TextEdit edit = {L"D:\\Lirvox", 10, 10};
+  DirFieldEditKey(&edit, VK_HOME, false);
+  DirFieldEditChar(&edit, L'E');
+  EXPECT_EQ(edit.text, L"ED:\\Lirvox");
+  EXPECT_EQ(edit.caret, 1);
+  DirFieldEditKey(&edit, VK_RIGHT, false);
+  DirFieldEditKey(&edit, VK_RIGHT, false);
+  DirFieldEditKey(&edit, VK_END, true);  // selects "\Lirvox"
+  EXPECT_EQ(SelectedText(edit), L"\\Lirvox");
+  DirFieldEditChar(&edit, L'\\');
+  EXPECT_EQ(edit.text, L"ED:\\");
+  DirFieldEditKey(&edit, VK_LEFT, false);
+  DirFieldEditChar(&edit, 8);  // Backspace before the insertion point
+  EXPECT_EQ(edit.text, L"ED\\");
+  DirFieldEditKey(&edit, VK_DELETE, false);  // Delete after it
+  EXPECT_EQ(edit.text, L"ED");
+  DirFieldEditChar(&edit, 1);  // Ctrl+A
+  DirFieldEditChar(&edit, L'F');
+  EXPECT_EQ(edit.text, L"F");
+  EXPECT_FALSE(DirFieldEditKey(&edit, VK_F5, false));
+  // At the limit a typed character replaces nothing and adds nothing.
+  TextEdit full = {std::wstring(kDirFieldLimit, L'a'), 3, 3};
+  DirFieldEditChar(&full, L'b');
+  EXPECT_EQ(full.text, std::wstring(kDirFieldLimit, L'a'));
+}
+
 TEST(DirField, Typing) {
   const std::wstring full(200, L'a');
   const struct {

@@ -12,6 +12,7 @@
 #include "app/factories.h"
 #include "app/hit_rects.h"
 #include "app/install_state.h"
+#include "app/keyboard_focus.h"
 #include "app/notices.h"
 #include "app/setup_mode.h"
 #include "app/ui_state.h"
@@ -214,6 +215,74 @@ TEST_F(UninstallWindow, KeysAndTheRealClipboard) {
   EXPECT_EQ(FeedbackText, std::wstring(100, L'p'));
   Type(L"q");
   EXPECT_EQ(FeedbackText.size(), 100u) << "the 101st character is refused";
+}
+
+// The feedback, the editor and the retention page with the keyboard alone.
+TEST_F(UninstallWindow, KeyboardAloneGoesThroughTheFeedbackAndRetentionPages) {
+  using F = FocusItem;
+  const auto tab = [&](bool back = false) {
+    Key(VK_TAB, back);
+    UpdateWindow(MainWindow);
+  };
+  tab();
+  EXPECT_EQ(FocusedItem, F::kReason1);
+  tab(true);
+  Key(VK_SPACE);
+  EXPECT_TRUE(ReasonSelected[0]);
+  for (int i = 0; i < 7; ++i) tab();
+  ASSERT_EQ(FocusedItem, F::kReason7);
+  Key(VK_RETURN);
+  UpdateWindow(MainWindow);
+  ASSERT_TRUE(FeedbackEditorOpen);
+  EXPECT_EQ(FocusedItem, F::kFeedbackBox);
+  EXPECT_TRUE(FeedbackFocused) << "the editor takes the keys";
+  Type(L"声卡不兼容 2");
+  tab();
+  EXPECT_EQ(FocusedItem, F::kEditorCancel);
+  EXPECT_FALSE(FeedbackFocused);
+  tab();
+  ASSERT_EQ(FocusedItem, F::kEditorConfirm);
+  Key(VK_SPACE);
+  UpdateWindow(MainWindow);
+  EXPECT_FALSE(FeedbackEditorOpen);
+  EXPECT_EQ(FeedbackText, L"声卡不兼容 2");
+  EXPECT_EQ(FocusedItem, F::kReason7) << "back on the reason that opened the editor";
+
+  tab();
+  ASSERT_EQ(FocusedItem, F::kStars);
+  for (int i = 0; i < 5; ++i) Key(VK_RIGHT);
+  EXPECT_EQ(StarRating, 5);
+  Key(VK_LEFT);
+  EXPECT_EQ(StarRating, 4);
+  tab();
+  ASSERT_EQ(FocusedItem, F::kSubmit);
+  Key(VK_RETURN);
+  UpdateWindow(MainWindow);
+  ASSERT_EQ(UninstallPage, 1);
+  EXPECT_EQ(FocusedItem, F::kKeepUsing);
+  tab();
+  ASSERT_EQ(FocusedItem, F::kContinueUninstall);
+  Key(VK_RETURN);
+  // The same handler as a click: this test program is not the directory's uninstaller.
+  EXPECT_EQ(UninstallNotice.text, L"无法验证安装目录，已取消卸载");
+  EXPECT_EQ(UninstallPage, 1);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(MainWindow)) << "Esc does what the close cross does";
+  FocusVisible = false;
+  FocusedItem = F::kNone;
+}
+
+// Esc in the editor cancels it as "取消" does, keeping the text.
+TEST_F(UninstallWindow, EscapeClosesTheEditorAsCancel) {
+  Press(ReasonRects[7]);
+  Type(L"kept");
+  Key(VK_ESCAPE);
+  UpdateWindow(MainWindow);
+  EXPECT_FALSE(FeedbackEditorOpen);
+  EXPECT_TRUE(IsWindow(MainWindow));
+  EXPECT_EQ(FeedbackText, L"kept");
+  FocusVisible = false;
+  FocusedItem = FocusItem::kNone;
 }
 
 TEST_F(UninstallWindow, PressInTheBoxFocusesAndDragSelects) {

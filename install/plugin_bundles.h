@@ -1,0 +1,29 @@
+// Copying the plug-in's bundles from the release into a VST3 folder and removing them again:
+// top-level entries replaced whole, links never followed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The top-level names of `folder`, links left out; empty when it cannot be read.
+std::vector<std::wstring> BundleNames(const std::wstring& folder);
+
+// Copies every file and sub-folder of `source` into `target` (created with its parents first),
+// overwriting files of the same name and leaving others; links in `source` are not followed.
+// True when everything was copied.
+bool CopyFolderTree(const std::wstring& source, const std::wstring& target);
+
+// Copies the top-level entries of `source` into `target`, each replacing an earlier copy of the
+// same name (so an earlier release's stale files go, and nothing else of `target`); `bundles`
+// gets the names copied. False when the copy was incomplete or `source` has nothing.
+bool CopyPluginBundles(const std::wstring& source, const std::wstring& target,
+                       std::vector<std::wstring>* bundles);
+
+// CopyPluginBundles, then `source` removed only when the copy was complete: otherwise the
+// plug-in stays in the release.
+bool MovePluginFolder(const std::wstring& source, const std::wstring& target,
+                      std::vector<std::wstring>* bundles = nullptr);
+
+// Removes the `bundles` of `folder` (links as links, never entered) and `folder` when it is then
+// empty; true when every bundle is gone.
+bool RemovePluginBundles(const std::wstring& folder, const std::vector<std::wstring>& bundles);

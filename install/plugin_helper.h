@@ -1,0 +1,40 @@
+// The one step that may run elevated: this program started again through the consent prompt to
+// copy the plug-in into the common VST3 folder, or to remove it from there, and nothing else.
+// It shows no window and exits with a code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+constexpr int kPluginHelperDone = 0;
+constexpr int kPluginHelperRefused = 1;  // the request names nothing of ours
+constexpr int kPluginHelperFailed = 2;   // the copy or removal was incomplete
+
+enum class PluginHelperAction { kNone, kCopy, kRemove };
+
+// What the arguments after the program's name ask: "/vst3copy <installation directory>" or
+// "/vst3remove <bundle name>...". `values` gets the directory or the names.
+PluginHelperAction PluginHelperActionOf(const std::vector<std::wstring>& args,
+                                        std::vector<std::wstring>* values);
+
+// Copies `dir` + "\ZV VST" into the common folder's product folder, when `dir` is the product's
+// registered installation directory (the registration is written before this step); the source
+// stays for the caller to remove.
+int PluginHelperCopy(const std::wstring& dir);
+
+// Removes the named bundles (single names only) from the common folder's product folder, and
+// the folder when it is then empty.
+int PluginHelperRemove(const std::vector<std::wstring>& bundles);
+
+// Runs the helper when this process's command line asks for it: true with `exitCode` set.
+bool RunPluginHelper(int* exitCode);
+
+// Starts this program through the consent prompt with `parameters`, owned by `owner`, waits for
+// it and gives its exit code; false when it did not start (also when the user declined) or did
+// not end in time. Replaceable by tests.
+extern bool (*ElevatedHelperStart)(HWND owner, const std::wstring& parameters, DWORD* exitCode);
+
+// A bundle name, quoted for a command line that CommandLineToArgvW splits back.
+std::wstring QuotedArgument(const std::wstring& value);

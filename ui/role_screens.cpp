@@ -1,0 +1,3 @@
+#include "ui/role_screens.h"
+
+const InstallerScreens* Installer = nullptr;
