@@ -517,6 +517,16 @@ class BuildTest(unittest.TestCase):
                 self.assertEqual((symbols, count), (0, 0))
                 self.assertNotIn(b".debug_", image)
 
+    def test_payload_section_starts_at_a_page_boundary(self):
+        # Otherwise Wine copies the whole payload into private memory as the installer starts.
+        image = self.installer
+        pe = int.from_bytes(image[0x3C:0x40], "little")
+        count = int.from_bytes(image[pe + 6:pe + 8], "little")
+        headers = pe + 24 + int.from_bytes(image[pe + 20:pe + 22], "little")
+        sections = {image[h:h + 8].rstrip(b"\0"): int.from_bytes(image[h + 20:h + 24], "little")
+                    for h in range(headers, headers + 40 * count, 40)}
+        self.assertEqual(sections[b".rsrc"] % 0x1000, 0, sections)
+        self.assertEqual(sections.get(b".reloc", 0) % 0x200, 0, sections)
 
 if __name__ == "__main__":
     unittest.main()
