@@ -126,6 +126,23 @@ class SolidFolderTest(unittest.TestCase):
             self.assertEqual(images == {True}, all(n.endswith((".exe", ".dll")) for n in names), names)
         subprocess.run(["7zz", "t", archive], capture_output=True, check=True)
 
+    def test_archive_does_not_depend_on_the_packaging_machines_threads(self):
+        import random
+        work = tempfile.mkdtemp(prefix="zvpack-threads-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", work])
+        r = random.Random(5)
+        words = [bytes(r.choice(b"abcdefghij") for _ in range(r.randint(2, 9))) for _ in range(3000)]
+        with open(os.path.join(work, "text.bin"), "wb") as handle:  # past four 1 MiB dictionaries
+            handle.write(b" ".join(r.choice(words) for _ in range(1000000))[:5 << 20])
+        made = []
+        for threads in ("-mmt=1", "-mmt=4"):
+            archive = os.path.join(work, f"a{threads}.7z")
+            subprocess.run(["7zz", "a", *payload.archive_switches(1), "-mf=off", threads, archive,
+                            "text.bin"], cwd=work, capture_output=True, check=True)
+            with open(archive, "rb") as handle:
+                made.append(handle.read())
+        self.assertEqual(made[0], made[1])
+
 
 class ConfigLookupTest(unittest.TestCase):
     TEXT = ("\ufeff[基本信息]\r\nname=Lirvox\r\nicon_setup=\r\ndup=\r\ndup=second\r\nspaced = no\r\n"
