@@ -193,8 +193,17 @@ def add_payload(linked: str, payload: str, output: str, language=None):
     struct.pack_into("<II", header, image.table + 40 * index + 8, new_vsize, rsrc_va)
     struct.pack_into("<I", header, image.table + 40 * index + 16, new_raw)
     struct.pack_into("<II", header, image.directories + 8 * _RESOURCE, rsrc_va, new_vsize)
-    # Still a multiple of the file alignment; the padding before it costs at most a page.
+    # Still a multiple of the file alignment; the padding before it costs at most a page. It
+    # joins the section before, whose mapped extent holds it: Authenticode digests hash the
+    # sections' bytes, and a gap between two would be left out by some and not by others.
     new_pointer = _align(rsrc_pointer, _PAGE)
+    _, before_vsize, _, before_raw, before_pointer = image.sections[index - 1]
+    if (index == 0 or before_pointer + before_raw != rsrc_pointer
+            or before_raw + new_pointer - rsrc_pointer > _align(before_vsize, image.section_alignment)):
+        new_pointer = rsrc_pointer
+    else:
+        struct.pack_into("<I", header, image.table + 40 * (index - 1) + 16,
+                         before_raw + new_pointer - rsrc_pointer)
     struct.pack_into("<I", header, image.table + 40 * index + 20, new_pointer)
     end_va, end_pointer = rsrc_va + _align(new_vsize, image.section_alignment), new_pointer + new_raw
     tail = b""

@@ -540,10 +540,16 @@ class BuildTest(unittest.TestCase):
         pe = int.from_bytes(image[0x3C:0x40], "little")
         count = int.from_bytes(image[pe + 6:pe + 8], "little")
         headers = pe + 24 + int.from_bytes(image[pe + 20:pe + 22], "little")
-        sections = {image[h:h + 8].rstrip(b"\0"): int.from_bytes(image[h + 20:h + 24], "little")
-                    for h in range(headers, headers + 40 * count, 40)}
+        table = [(image[h:h + 8].rstrip(b"\0"), int.from_bytes(image[h + 20:h + 24], "little"),
+                  int.from_bytes(image[h + 16:h + 20], "little"))
+                 for h in range(headers, headers + 40 * count, 40)]
+        sections = {name: pointer for name, pointer, _ in table}
         self.assertEqual(sections[b".rsrc"] % 0x1000, 0, sections)
         self.assertEqual(sections.get(b".reloc", 0) % 0x200, 0, sections)
+        # No gap between sections: a signature's digest would hash it or not, by the signer.
+        filled = sorted((pointer, raw) for _, pointer, raw in table if raw)
+        for (pointer, raw), (after, _) in zip(filled, filled[1:]):
+            self.assertEqual(pointer + raw, after, table)
 
 if __name__ == "__main__":
     unittest.main()
