@@ -45,6 +45,26 @@ def run_once(command, cpu):
     return seconds, int(rss[-1]) if rss else 0, parse_values(result.stdout.decode("utf-8", "replace"))
 
 
+STAGES = ("read", "decrypt", "decode", "bcj2", "crc", "write", "files", "wait")
+
+
+def print_stages(name, reported):
+    """The job's own time counters (summed over its workers), medians of the rounds."""
+    if "stage_decode_s" not in reported[0]:
+        return
+    median = lambda key: statistics.median(float(v[key]) for v in reported)
+    parts = []
+    for stage in STAGES:
+        seconds, mib = median(f"stage_{stage}_s"), median(f"stage_{stage}_mib")
+        rate = f", {mib / seconds:.0f} MiB/s" if seconds > 0.001 and mib > 0 else ""
+        parts.append(f"{stage} {seconds:.2f} s{rate}")
+    counted = sum(median(f"stage_{stage}_s") for stage in STAGES)
+    workers = int(reported[-1]["workers"])
+    print(f"{name} stages (median s, all workers): " + "; ".join(parts)
+          + f"; counted {counted:.2f} s of {median('job_s') * workers:.2f} s (job × {workers} workers);"
+          f" process CPU user {median('cpu_user_s'):.2f} s, kernel {median('cpu_kernel_s'):.2f} s")
+
+
 def prepare(folder):
     shutil.rmtree(folder, ignore_errors=True)
     subprocess.run(["sync"])  # the previous run's writes do not spill into this one's time
@@ -70,7 +90,7 @@ def main():
             results[name].append(run_once(command, cpu))
 
     reference = peers[0][0]
-    print(f"\n{title}: {rounds} interleaved rounds, {'pinned to CPU ' + cpu if cpu else 'unpinned'}")
+    print(f"\n{title}: {rounds} interleaved rounds, {'pinned to CPUs ' + cpu if cpu else 'unpinned'}")
     print(f"| command | time, ratio to {reference} (median, min–max of the rounds) | median s | max RSS MiB |")
     print("|---|---|---|---|")
     for name, _, _ in peers:
@@ -87,6 +107,7 @@ def main():
               f"{largest('peak_private_mib'):.1f} MiB (largest of the rounds), workers {reported[-1]['workers']}, "
               f"job inside the process {statistics.median(float(v['job_s']) for v in reported):.2f} s (median), "
               f"{reported[-1]['files']} files, {reported[-1]['written_mib']} MiB written")
+        print_stages(name, reported)
     sys.stdout.flush()
 
 

@@ -4,6 +4,9 @@
 //   payload_bench.exe TARGET_DIR --sample-memory
 //                                       the same, while a second thread adds up the process's
 //                                       committed private memory every 2 ms (not for timing)
+//   payload_bench.exe TARGET_DIR --mapped
+//                                       the same, reading the payload through the loaded image
+//                                       instead of from the file
 //   payload_bench.exe --export ARCHIVE  writes the decrypted archive, for other tools to
 //                                       extract, and times the decryption alone
 // A whole-process timer around the first form sees the job as the installer runs it.
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "payload/decrypt.h"
+#include "payload/stage_clock.h"
 #include "payload/unpack_archive.h"
 #include "payload/unpack_job.h"
 
@@ -79,6 +83,30 @@ DWORD WINAPI SampleMemory(void* parameter) {
   return 0;
 }
 
+// The job's own counters, summed over its workers, and the process's CPU time.
+void PrintStages() {
+  static const char* const names[kStageCount] = {"read", "decrypt", "decode", "bcj2", "crc", "write", "files", "wait"};
+  const StageTotals totals = ReadStageClock();
+  for (unsigned k = 0; k < kStageCount; ++k)
+    printf(" stage_%s_s=%.3f stage_%s_mib=%.1f stage_%s_calls=%llu", names[k], totals.seconds[k], names[k],
+           static_cast<double>(totals.bytes[k]) / (1024.0 * 1024.0), names[k],
+           static_cast<unsigned long long>(totals.calls[k]));
+  FILETIME created, exited, kernel, user;
+  if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+    auto seconds = [](FILETIME t) {
+      return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    printf(" cpu_user_s=%.3f cpu_kernel_s=%.3f", seconds(user), seconds(kernel));
+  }
+}
+
+// What the address space says of the memory the payload resource lies in.
+const char* RegionType(const void* at) {
+  MEMORY_BASIC_INFORMATION region;
+  if (VirtualQuery(at, &region, sizeof(region)) != sizeof(region)) return "unknown";
+  return region.Type == MEM_IMAGE ? "image" : region.Type == MEM_MAPPED ? "mapped" : "private";
+}
+
 double MiB(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 bool WriteAll(const wchar_t* path, const std::vector<BYTE>& bytes) {
@@ -111,6 +139,10 @@ int Export(const BYTE* payload, DWORD size, const wchar_t* path) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Before anything of the payload is read: what the loader alone made resident.
+  PROCESS_MEMORY_COUNTERS atStart = {};
+  atStart.cb = sizeof(atStart);
+  GetProcessMemoryInfo(GetCurrentProcess(), &atStart, sizeof(atStart));
   if (argc < 2 || (std::wstring(argv[1]) == L"--export" && argc < 3)) {
     fwprintf(stderr, L"usage: payload_bench TARGET_DIR | payload_bench --export ARCHIVE\n");
     return 2;
@@ -125,12 +157,14 @@ int wmain(int argc, wchar_t** argv) {
 
   const std::wstring target = argv[1];
   const bool sample = argc >= 3 && std::wstring(argv[2]) == L"--sample-memory";
+  const bool mapped = argc >= 3 && std::wstring(argv[2]) == L"--mapped";
   SHCreateDirectoryExW(nullptr, target.c_str(), nullptr);
   MemorySampler sampler;
   HANDLE sampling = sample ? CreateThread(nullptr, 0, SampleMemory, &sampler, 0, nullptr) : nullptr;
   LARGE_INTEGER start, unpacked;
+  ResetStageClock();
   QueryPerformanceCounter(&start);
-  const bool done = UnpackPayload(payload, size, target);
+  const bool done = UnpackPayload(payload, size, target, !mapped);
   QueryPerformanceCounter(&unpacked);
   if (sampling) {
     InterlockedExchange(&sampler.stop, 1);
@@ -150,6 +184,9 @@ int wmain(int argc, wchar_t** argv) {
          "peak_private_mib=%.1f workers=%d",
          MiB(size), files, MiB(written), seconds, MiB(memory.PeakWorkingSetSize),
          MiB(memory.PeakPagefileUsage), JobWorkerCount());
+  PrintStages();
+  printf(" start_working_set_mib=%.1f start_private_mib=%.1f payload_memory=%s", MiB(atStart.WorkingSetSize),
+         MiB(atStart.PagefileUsage), RegionType(payload));
   if (sample) printf(" sampled_private_mib=%.1f", MiB(sampler.peak));
   printf("\n");
   return 0;

@@ -3,24 +3,28 @@
 # payload job (payload_bench.exe, the whole process), 7-Zip's Windows program (`7za.exe x`, from
 # the npm package 7zip-bin) on the same decrypted archive, and a solid-LZMA installer made by
 # makensis from the same files (`/S`), all under one warm Wine prefix of the benchmark's own;
-# pinned to one CPU and unpinned; on the generated release of about 123 MB and on a 1.1 GB one.
+# restricted to 1, 2 and 4 CPUs and unpinned; on the generated release of about 123 MB and on a
+# 1.1 GB one.
 # Usage: bash bench/run.sh [BUILD_DIR]
 #   VARIANTS="big huge"  releases to run (also: sample)
 #   ROUNDS=5             interleaved rounds per pass
-#   PIN=5                the CPU of the pinned passes
-#   MODES="pinned unpinned"
+#   CORES="1 2 4 all"    one pass per entry: N CPUs from PIN on (taskset), or all of them
+#   PIN=5                the first CPU of the pinned passes
+#   NSIS=1               0 leaves out the comparison installer (it takes ~6x as long as 7za)
+#                        and the one-solid-archive size reference (7zz needs minutes and GBs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 VARIANTS=${VARIANTS:-"big huge"}
 ROUNDS=${ROUNDS:-5}
 PIN=${PIN:-5}
-MODES=${MODES:-"pinned unpinned"}
+CORES=${CORES:-"1 2 4 all"}
+NSIS=${NSIS:-1}
 python=/usr/bin/python3
 
 # What the benchmark needs beyond the project's own build dependencies.
 missing=
-command -v makensis >/dev/null || missing="$missing nsis"
+[ "$NSIS" = 0 ] || command -v makensis >/dev/null || missing="$missing nsis"
 [ -x /usr/bin/time ] || missing="$missing time"
 $python -c 'import numpy' 2>/dev/null || missing="$missing python3-numpy"
 if [ -n "$missing" ]; then apt-get install -y $missing >/dev/null; fi
@@ -68,18 +72,18 @@ start_wine() {
 
 release_of() { if [ "$1" = sample ]; then echo "$build/sample/release"; else echo "$build/bench/$1/release"; fi; }
 
-echo "# $(date -u +%FT%TZ), $(nproc) cores, $(wine --version), $(makensis -VERSION),"\
-  "7za.exe $(wine "$sevenza" 2>/dev/null | sed -n 's/^7-Zip (a) \([^ ]*\).*/\1/p'), $(7zz | sed -n 's/^7-Zip (z) \([^ ]*\).*/7zz \1/p')"
+echo "# $(date -u +%FT%TZ), $(nproc) cores, $(wine --version), $( [ "$NSIS" = 0 ] || makensis -VERSION),"\
+  "load $(cut -d' ' -f1-3 /proc/loadavg), 7za.exe $(wine "$sevenza" 2>/dev/null | sed -n 's/^7-Zip (a) \([^ ]*\).*/\1/p'), $(7zz | sed -n 's/^7-Zip (z) \([^ ]*\).*/7zz \1/p')"
 for v in $VARIANTS; do
   release=$(release_of "$v")
   dir="$build/bench/$v"
   # The comparison installer and one solid LZMA2 archive of the same files, made once per release.
-  if [ ! "$dir/peer-setup.exe" -nt "$release" ] || [ "$root/bench/peer-installer.nsi" -nt "$dir/peer-setup.exe" ]; then
+  if [ "$NSIS" != 0 ] && { [ ! "$dir/peer-setup.exe" -nt "$release" ] || [ "$root/bench/peer-installer.nsi" -nt "$dir/peer-setup.exe" ]; }; then
     echo "== $v: building the comparison installer (makensis, one thread: minutes for the large release)"
     makensis -V2 "-DRELEASE=$release" "-DOUTPUT=$dir/peer-setup.exe.part" "$root/bench/peer-installer.nsi"
     mv "$dir/peer-setup.exe.part" "$dir/peer-setup.exe"
   fi
-  if [ ! "$dir/solid-lzma2.7z" -nt "$release" ]; then
+  if [ "$NSIS" != 0 ] && [ ! "$dir/solid-lzma2.7z" -nt "$release" ]; then
     rm -f "$dir/solid-lzma2.7z.part"
     (cd "$release" && 7zz a -t7z -mx=9 -ms=on -mf=off -mhe=off -bd -bb0 -y -spd "$dir/solid-lzma2.7z.part" . >/dev/null)
     mv "$dir/solid-lzma2.7z.part" "$dir/solid-lzma2.7z"
@@ -91,25 +95,34 @@ for v in $VARIANTS; do
   echo
   echo "== $v release: $(find "$release" -type f | wc -l) files, $(du -sb "$release" | awk '{printf "%.1f MiB", $1 / 1048576}')"
   wine "$dir/payload_bench.exe" --export "C:\\zvbench\\archive-$v.7z" | sed 's/^/  /'
-  ours=$(stat -c %s "$archive"); solid=$(stat -c %s "$dir/solid-lzma2.7z")
-  awk -v a="$ours" -v b="$solid" -v n="$(stat -c %s "$dir/peer-setup.exe")" 'BEGIN {
-    printf "  archive sizes: ours %d bytes, one solid LZMA2 archive at the same level %d bytes (%+.2f %%), comparison installer %d bytes\n", a, b, 100 * (a - b) / b, n }'
+  ours=$(stat -c %s "$archive"); solid=$(stat -c %s "$dir/solid-lzma2.7z" 2>/dev/null || echo 0)
+  awk -v a="$ours" -v b="$solid" -v n="$(stat -c %s "$dir/peer-setup.exe" 2>/dev/null || echo 0)" 'BEGIN {
+    printf "  archive size: ours %d bytes", a
+    if (b > 0) printf ", one solid LZMA2 archive at the same level %d bytes (%+.2f %%)", b, 100 * (a - b) / b
+    if (n > 0) printf ", comparison installer %d bytes", n
+    printf "\n" }'
 
   commands="$work/commands.tsv"
-  printf '%s\t%s\t%s\n' \
-    "7za.exe x" "$work/7za" "wine '$sevenza' x -y -bso0 -bsp0 '-oC:\\zvbench\\7za' '$archive'" \
-    "comparison installer /S" "$work/nsis" "wine '$dir/peer-setup.exe' /S '/D=C:\\zvbench\\nsis'" \
-    "payload job" "$work/ours" "wine '$dir/payload_bench.exe' 'C:\\zvbench\\ours'" >"$commands"
-  for mode in $MODES; do
-    cpu=; [ "$mode" = pinned ] && cpu=$PIN
+  outputs="7za ours"
+  {
+    printf '%s\t%s\t%s\n' "7za.exe x" "$work/7za" "wine '$sevenza' x -y -bso0 -bsp0 '-oC:\\zvbench\\7za' '$archive'"
+    if [ "$NSIS" != 0 ]; then
+      outputs="$outputs nsis"
+      printf '%s\t%s\t%s\n' "comparison installer /S" "$work/nsis" "wine '$dir/peer-setup.exe' /S '/D=C:\\zvbench\\nsis'"
+    fi
+    printf '%s\t%s\t%s\n' "payload job" "$work/ours" "wine '$dir/payload_bench.exe' 'C:\\zvbench\\ours'"
+  } >"$commands"
+  for cores in $CORES; do
+    cpu=; [ "$cores" != all ] && cpu=$PIN-$((PIN + cores - 1))
+    echo; echo "load before the pass: $(cut -d' ' -f1-3 /proc/loadavg)"
     start_wine "$cpu"
     $python "$root/bench/interleave.py" "$commands" "$ROUNDS" "$v release" "$cpu"
     # Once more, untimed: the committed private memory as the process's address space shows it,
     # sampled while the job runs (Wine's own peak private bytes leave out part of it).
     rm -rf "$work/ours"
-    wine "$dir/payload_bench.exe" 'C:\zvbench\ours' --sample-memory | tr -d '\r' | tr ' ' '\n' \
+    ${cpu:+taskset -c "$cpu"} wine "$dir/payload_bench.exe" 'C:\zvbench\ours' --sample-memory | tr -d '\r' | tr ' ' '\n' \
       | sed -n 's/^sampled_private_mib=\(.*\)/payload job: peak committed private memory, sampled every 2 ms: \1 MiB/p'
-    for out in 7za nsis ours; do
+    for out in $outputs; do
       diff -r -x uninstall-peer.exe "$release" "$work/$out" >/dev/null || { echo "$out: files differ from the release" >&2; exit 1; }
     done
   done

@@ -2,7 +2,8 @@
 
 bool OpenSourceStream(const ArchiveSource& source, SourceStream& stream) {
   stream.encrypted = source.encrypted;
-  if (source.encrypted) return OpenCipherLookStream(stream.cipher, source.bytes, source.size);
+  if (source.encrypted)
+    return OpenCipherLookStream(stream.cipher, source.bytes, source.size, source.file, source.fileOffset);
   InitMemoryLookStream(stream.memory, source.bytes, source.size);
   return true;
 }

@@ -16,6 +16,10 @@ struct ArchiveSource {
   const BYTE* bytes = nullptr;  // the archive, or the resource when encrypted
   uint64_t size = 0;            // the archive's length either way
   bool encrypted = false;
+  // When encrypted: the executable file holding the resource and its offset there, read in
+  // preference to the mapped resource (null: read the resource in memory).
+  const wchar_t* file = nullptr;
+  uint64_t fileOffset = 0;
 };
 
 struct SourceStream {

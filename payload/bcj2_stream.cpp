@@ -3,6 +3,7 @@
 #include <Bcj2.h>
 
 #include "payload/lzma_ring.h"
+#include "payload/stage_clock.h"
 
 namespace {
 
@@ -70,7 +71,10 @@ SRes Decode(Bcj2Run& run, Byte* buffer, size_t want, size_t* made) {
   run.dec.destLim = buffer + want;
   SRes result = SZ_OK;
   for (;;) {
+    const Byte* from = run.dec.dest;
+    const int64_t start = StageNow();
     result = Bcj2Dec_Decode(&run.dec);
+    AddStageTime(kStageBranch, start, static_cast<uint64_t>(run.dec.dest - from));
     if (result != SZ_OK || run.dec.dest == run.dec.destLim) break;
     const unsigned state = run.dec.state;
     bool fed = false;

@@ -4,6 +4,7 @@
 
 #include "app/stop_request.h"
 #include "payload/memory_look_stream.h"
+#include "payload/stage_clock.h"
 
 namespace {
 
@@ -16,7 +17,20 @@ CipherLookStream& Self(ILookInStreamPtr p) {
   return *reinterpret_cast<CipherLookStream*>(const_cast<ILookInStream*>(p));
 }
 
-// Decrypts the blocks from the one holding the position on; false only when CNG fails.
+// The chaining block and `blocks` ciphertext blocks from block `first` into the buffer.
+bool ReadFromFile(CipherLookStream& s, uint64_t first, size_t blocks) {
+  const uint64_t at = s.fileOffset + first * kCipherBlock;  // the block before `first`, or the IV
+  const DWORD length = static_cast<DWORD>((blocks + 1) * kCipherBlock);
+  OVERLAPPED where = {};
+  where.Offset = static_cast<DWORD>(at);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD got = 0;
+  StageTimer timer(kStageRead, length);
+  return ReadFile(s.file, s.buffer, length, &got, &where) && got == length;
+}
+
+// Decrypts the blocks from the one holding the position on; false only when CNG or the file
+// fails.
 bool Refill(CipherLookStream& s) {
   const uint64_t first = s.position / kCipherBlock;
   const uint64_t blocksLeft = (s.plainSize + kCipherBlock - 1) / kCipherBlock - first;
@@ -24,7 +38,12 @@ bool Refill(CipherLookStream& s) {
       blocksLeft < kWindowBytes / kCipherBlock ? blocksLeft : kWindowBytes / kCipherBlock);
   s.windowStart = first * kCipherBlock;
   s.windowLength = 0;
-  if (!DecryptPayloadBlocks(s.cipher, s.resource, first, blocks, s.window)) return false;
+  const bool decrypted =
+      s.file != INVALID_HANDLE_VALUE
+          ? ReadFromFile(s, first, blocks) &&
+                DecryptChainedBlocks(s.cipher, s.buffer, s.window, blocks, s.window)
+          : DecryptPayloadBlocks(s.cipher, s.resource, first, blocks, s.window);
+  if (!decrypted) return false;
   const uint64_t end = s.windowStart + blocks * kCipherBlock;
   s.windowLength = static_cast<size_t>((end < s.plainSize ? end : s.plainSize) - s.windowStart);
   return true;
@@ -90,7 +109,8 @@ SRes Seek(ILookInStreamPtr p, Int64* pos, ESzSeek origin) {
 
 }  // namespace
 
-bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64_t plainSize) {
+bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64_t plainSize,
+                          const wchar_t* file, uint64_t fileOffset) {
   stream.vt.Look = Look;
   stream.vt.Skip = Skip;
   stream.vt.Read = Read;
@@ -100,18 +120,26 @@ bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64
   stream.position = 0;
   stream.windowStart = 0;
   stream.windowLength = 0;
-  stream.window = static_cast<Byte*>(HeapAlloc(GetProcessHeap(), 0, kWindowBytes));
-  if (!stream.window) return false;
+  stream.file = INVALID_HANDLE_VALUE;
+  stream.fileOffset = fileOffset;
+  stream.buffer = static_cast<Byte*>(HeapAlloc(GetProcessHeap(), 0, kCipherBlock + kWindowBytes));
+  stream.window = stream.buffer ? stream.buffer + kCipherBlock : nullptr;
+  if (!stream.buffer) return false;
   if (!OpenPayloadCipher(stream.cipher)) {
-    HeapFree(GetProcessHeap(), 0, stream.window);
-    stream.window = nullptr;
+    HeapFree(GetProcessHeap(), 0, stream.buffer);
+    stream.buffer = stream.window = nullptr;
     return false;
   }
+  if (file)
+    stream.file = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   return true;
 }
 
 void CloseCipherLookStream(CipherLookStream& stream) {
   ClosePayloadCipher(stream.cipher);
-  if (stream.window) HeapFree(GetProcessHeap(), 0, stream.window);
-  stream.window = nullptr;
+  if (stream.file != INVALID_HANDLE_VALUE) CloseHandle(stream.file);
+  stream.file = INVALID_HANDLE_VALUE;
+  if (stream.buffer) HeapFree(GetProcessHeap(), 0, stream.buffer);
+  stream.buffer = stream.window = nullptr;
 }

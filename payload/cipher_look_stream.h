@@ -1,7 +1,9 @@
 // The decoder's look-ahead input stream over the encrypted payload resource: it decrypts the
 // blocks around the read position into a small window of its own, so the archive is never held
 // decrypted as a whole. Each reader (the thread that opens the archive, every decoding worker)
-// has its own stream and its own CNG key.
+// has its own stream and its own CNG key. Given the executable's file, it reads the ciphertext
+// from there with ReadFile and decrypts it where it lands, so the payload never becomes part of
+// the process's memory, mapped or copied.
 #pragma once
 
 #include <windows.h>
@@ -20,12 +22,18 @@ struct CipherLookStream {
   uint64_t plainSize;  // the archive's length, the padding left out
   uint64_t position;
   PayloadCipher cipher;
+  HANDLE file;          // the executable, or INVALID_HANDLE_VALUE to read `resource` in memory
+  uint64_t fileOffset;  // where the resource starts in it
+  Byte* buffer;         // one cipher block (the chaining value), then the window
   Byte* window;
   uint64_t windowStart;  // archive offset of window[0], a multiple of the block size
   size_t windowLength;   // decrypted bytes held, never past plainSize
 };
 
 // Opens the stream's own key over a resource whose plaintext length PayloadPlainSize found.
-// False when CNG or the window allocation fails; nothing then needs closing.
-bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64_t plainSize);
+// With `file` (a path), the stream reads the same bytes from that file at `fileOffset` through a
+// handle of its own; a file that cannot be opened leaves it reading `resource`. False when CNG or
+// the window allocation fails; nothing then needs closing.
+bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64_t plainSize,
+                          const wchar_t* file = nullptr, uint64_t fileOffset = 0);
 void CloseCipherLookStream(CipherLookStream& stream);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "payload/release_manifest.h"
+#include "payload/stage_clock.h"
 #include "payload/unwritten_files.h"
 
 namespace {
@@ -19,6 +20,7 @@ void RaiseProgress(std::atomic<int32_t>& progress, int32_t percent) {
 void CreateParentFolders(const std::wstring& path) {
   const size_t cut = path.rfind(L'\\');
   if (cut == std::wstring::npos) return;
+  StageTimer timer(kStageFiles);
   // The result is left alone: a folder that could not be made shows as a file not created.
   SHCreateDirectoryExW(nullptr, path.substr(0, cut).c_str(), nullptr);
 }

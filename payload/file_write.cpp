@@ -1,6 +1,7 @@
 #include "payload/file_write.h"
 
 #include "app/stop_request.h"
+#include "payload/stage_clock.h"
 #include "payload/unwritten_files.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 WriteFileFunction WriteHook = nullptr;
 
 bool WriteAll(HANDLE file, const BYTE* data, uint64_t length) {
+  StageTimer timer(kStageWrite, length);
   WriteFileFunction write = WriteHook ? WriteHook : ::WriteFile;
   while (length > 0) {
     if (StopRequested()) {
@@ -40,6 +42,7 @@ DWORD NextWriteChunk(uint64_t remaining) {
 bool CreateOutputFile(const std::wstring& path, OutputFile& file) {
   file.path = path;
   file.intact = true;
+  StageTimer timer(kStageFiles);
   file.error = 0;
   file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -56,6 +59,7 @@ bool AppendOutputFile(OutputFile& file, const BYTE* data, uint64_t length) {
 
 bool FinishOutputFile(OutputFile& file, bool keep) {
   if (file.handle == INVALID_HANDLE_VALUE) return false;
+  StageTimer timer(kStageFiles);
   CloseHandle(file.handle);
   file.handle = INVALID_HANDLE_VALUE;
   const bool kept = keep && file.intact;

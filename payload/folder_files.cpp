@@ -3,6 +3,7 @@
 #include <7zCrc.h>
 
 #include "payload/setup_allocator.h"
+#include "payload/stage_clock.h"
 
 namespace {
 
@@ -64,7 +65,10 @@ struct StreamedFiles {
       if (received == 0) Begin();
       const UInt64 left = Size(current) - received;
       const size_t part = left < size ? static_cast<size_t>(left) : size;
-      crc = CrcUpdate(crc, data, part);
+      {
+        StageTimer timer(kStageCrc, part);
+        crc = CrcUpdate(crc, data, part);
+      }
       if (opened) AppendOutputFile(file, data, part);
       received += part;
       data += part;

@@ -1,5 +1,7 @@
 #include "payload/lzma_ring.h"
 
+#include "payload/stage_clock.h"
+
 namespace {
 
 constexpr size_t kLookahead = 1u << 18;  // what the decoder's own loops ask for
@@ -74,8 +76,10 @@ SRes StepLzmaRing(LzmaRing& ring, UInt64 want) {
   const ELzmaFinishMode finish = last ? LZMA_FINISH_END : LZMA_FINISH_ANY;
   ELzmaStatus status;
   const Byte* bytes = static_cast<const Byte*>(in);
+  const int64_t start = StageNow();
   SRes result = ring.lzma2 ? Lzma2Dec_DecodeToDic(&ring.lzma2State, limit, bytes, &inProcessed, finish, &status)
                            : LzmaDec_DecodeToDic(&ring.lzma, limit, bytes, &inProcessed, finish, &status);
+  AddStageTime(kStageDecode, start, dec.dicPos - before);
   ring.inLeft -= inProcessed;
   ring.made += dec.dicPos - before;
   if (result != SZ_OK) return result;

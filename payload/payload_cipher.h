@@ -35,6 +35,11 @@ struct PayloadCipher {
 bool OpenPayloadCipher(PayloadCipher& cipher);
 void ClosePayloadCipher(PayloadCipher& cipher);
 
+// Decrypts the `count` ciphertext blocks at `in`, whose chaining value is the block at `chain`
+// (the ciphertext block before them, or the IV), into `out`; `out` may be `in` itself.
+bool DecryptChainedBlocks(PayloadCipher& cipher, const BYTE* chain, const BYTE* in, size_t count,
+                          BYTE* out);
+
 // Decrypts `count` ciphertext blocks from block `first` (0 = the block after the IV) of the
 // `size`-byte resource into `out`. The blocks must lie inside the ciphertext.
 bool DecryptPayloadBlocks(PayloadCipher& cipher, const BYTE* resource, uint64_t first,

@@ -2,6 +2,8 @@
 
 #include <7zCrc.h>
 
+#include "payload/stage_clock.h"
+
 UInt64 FolderOutput::ToCut(UInt64 end) {
   while (nextCut < pieces.cuts.size() && pieces.cuts[nextCut] <= produced) ++nextCut;
   UInt64 cut = nextCut < pieces.cuts.size() && pieces.cuts[nextCut] < end ? pieces.cuts[nextCut] : end;
@@ -10,7 +12,10 @@ UInt64 FolderOutput::ToCut(UInt64 end) {
 
 void FolderOutput::Hand(const Byte* data, size_t size) {
   if (size == 0) return;
-  if (folderCrc) crc = CrcUpdate(crc, data, size);
+  if (folderCrc) {
+    StageTimer timer(kStageCrc, size);
+    crc = CrcUpdate(crc, data, size);
+  }
   produced += size;
   pieces.take(pieces.context, data, size);
 }

@@ -9,6 +9,7 @@
 #include "app/stop_request.h"
 #include "app/window_messages.h"
 #include "payload/journal_undo.h"
+#include "payload/own_file.h"
 #include "payload/payload_cipher.h"
 #include "payload/unpack_archive.h"
 
@@ -34,12 +35,15 @@ bool CheckPayload(const BYTE* resource, DWORD size, uint64_t* plainSize) {
 
 const BYTE* LockPayloadResource(DWORD* size) { return LockOwnRcData(kPayloadResource, size); }
 
-bool UnpackPayload(const BYTE* resource, DWORD size, const std::wstring& targetDir) {
+bool UnpackPayload(const BYTE* resource, DWORD size, const std::wstring& targetDir, bool fromFile) {
   if (!resource || size == 0) return false;
   ArchiveSource source;
   if (!CheckPayload(resource, size, &source.size)) return false;
   source.bytes = resource;
   source.encrypted = true;
+  // Read from the file, the payload's pages never join the process's memory.
+  const std::wstring self = fromFile ? RunningExecutablePath() : std::wstring();
+  if (!self.empty() && OwnFileOffset(resource, size, &source.fileOffset)) source.file = self.c_str();
   bool unpacked = UnpackArchiveSource(source, targetDir);
   PayloadProgress.exchange(unpacked ? 100 : 2);
   return unpacked;

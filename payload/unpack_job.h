@@ -17,7 +17,9 @@ const BYTE* LockPayloadResource(DWORD* size);
 
 // Checks the resource bytes for a 7z archive and unpacks it into `targetDir`, leaving
 // PayloadProgress at 100 after a successful unpacking and at 2 otherwise. True on success.
-bool UnpackPayload(const BYTE* resource, DWORD size, const std::wstring& targetDir);
+// The ciphertext is read from the executable's file where the resource lies in it, unless
+// `fromFile` is false (the benchmark compares both).
+bool UnpackPayload(const BYTE* resource, DWORD size, const std::wstring& targetDir, bool fromFile = true);
 
 // Publishes the end of the job: PayloadProgress and PayloadState, and the message to the main
 // window if there is one (WM_PAYLOAD_READY only while the install request stands).

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "payload/stage_clock.h"
+
 namespace {
 
 StartWorkerFunction StartHook = nullptr;
@@ -35,6 +37,7 @@ unsigned RunWorkers(unsigned count, void (*work)(void* context), void* context) 
     threads.push_back(thread);
   }
   work(context);
+  StageTimer timer(kStageWait);
   for (HANDLE thread : threads) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);

@@ -10,6 +10,10 @@ from . import PackError
 RT_RCDATA = 10
 _RESOURCE, _SECURITY, _RELOCATION = 2, 4, 5  # data directory entries
 _CHUNK = 1 << 20
+# Windows maps an image's sections from its file whatever their file offsets; Wine maps only a
+# section that starts at a page boundary of the file and reads any other into private memory as
+# the program starts, which for the resources is all of the payload at once.
+_PAGE = 0x1000
 
 
 def _align(value, alignment):
@@ -189,7 +193,19 @@ def add_payload(linked: str, payload: str, output: str, language=None):
     struct.pack_into("<II", header, image.table + 40 * index + 8, new_vsize, rsrc_va)
     struct.pack_into("<I", header, image.table + 40 * index + 16, new_raw)
     struct.pack_into("<II", header, image.directories + 8 * _RESOURCE, rsrc_va, new_vsize)
-    end_va, end_pointer = rsrc_va + _align(new_vsize, image.section_alignment), rsrc_pointer + new_raw
+    # Still a multiple of the file alignment; the padding before it costs at most a page. It
+    # joins the section before, whose mapped extent holds it: Authenticode digests hash the
+    # sections' bytes, and a gap between two would be left out by some and not by others.
+    new_pointer = _align(rsrc_pointer, _PAGE)
+    _, before_vsize, _, before_raw, before_pointer = image.sections[index - 1]
+    if (index == 0 or before_pointer + before_raw != rsrc_pointer
+            or before_raw + new_pointer - rsrc_pointer > _align(before_vsize, image.section_alignment)):
+        new_pointer = rsrc_pointer
+    else:
+        struct.pack_into("<I", header, image.table + 40 * (index - 1) + 16,
+                         before_raw + new_pointer - rsrc_pointer)
+    struct.pack_into("<I", header, image.table + 40 * index + 20, new_pointer)
+    end_va, end_pointer = rsrc_va + _align(new_vsize, image.section_alignment), new_pointer + new_raw
     tail = b""
     if index + 1 < image.count:  # the relocations move up behind the grown resources
         _, vsize, va, raw, pointer = image.sections[index + 1]
@@ -208,6 +224,7 @@ def add_payload(linked: str, payload: str, output: str, language=None):
     with open(output, "w+b") as target, open(payload, "rb") as source:
         target.write(header)
         target.write(image_bytes[image.headers_size:rsrc_pointer])
+        target.write(bytes(new_pointer - rsrc_pointer))
         target.write(head)
         for block in iter(lambda: source.read(_CHUNK), b""):
             target.write(block)

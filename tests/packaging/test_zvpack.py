@@ -127,6 +127,23 @@ class SolidFolderTest(unittest.TestCase):
             self.assertEqual(images == {True}, all(n.endswith((".exe", ".dll")) for n in names), names)
         subprocess.run(["7zz", "t", archive], capture_output=True, check=True)
 
+    def test_archive_does_not_depend_on_the_packaging_machines_threads(self):
+        import random
+        work = tempfile.mkdtemp(prefix="zvpack-threads-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", work])
+        r = random.Random(5)
+        words = [bytes(r.choice(b"abcdefghij") for _ in range(r.randint(2, 9))) for _ in range(3000)]
+        with open(os.path.join(work, "text.bin"), "wb") as handle:  # past four 1 MiB dictionaries
+            handle.write(b" ".join(r.choice(words) for _ in range(1000000))[:5 << 20])
+        made = []
+        for threads in ("-mmt=1", "-mmt=4"):
+            archive = os.path.join(work, f"a{threads}.7z")
+            subprocess.run(["7zz", "a", *payload.archive_switches(1), "-mf=off", threads, archive,
+                            "text.bin"], cwd=work, capture_output=True, check=True)
+            with open(archive, "rb") as handle:
+                made.append(handle.read())
+        self.assertEqual(made[0], made[1])
+
 
 class ConfigLookupTest(unittest.TestCase):
     TEXT = ("\ufeff[基本信息]\r\nname=Lirvox\r\nicon_setup=\r\ndup=\r\ndup=second\r\nspaced = no\r\n"
@@ -528,6 +545,22 @@ class BuildTest(unittest.TestCase):
                 self.assertEqual((symbols, count), (0, 0))
                 self.assertNotIn(b".debug_", image)
 
+    def test_payload_section_starts_at_a_page_boundary(self):
+        # Otherwise Wine copies the whole payload into private memory as the installer starts.
+        image = self.installer
+        pe = int.from_bytes(image[0x3C:0x40], "little")
+        count = int.from_bytes(image[pe + 6:pe + 8], "little")
+        headers = pe + 24 + int.from_bytes(image[pe + 20:pe + 22], "little")
+        table = [(image[h:h + 8].rstrip(b"\0"), int.from_bytes(image[h + 20:h + 24], "little"),
+                  int.from_bytes(image[h + 16:h + 20], "little"))
+                 for h in range(headers, headers + 40 * count, 40)]
+        sections = {name: pointer for name, pointer, _ in table}
+        self.assertEqual(sections[b".rsrc"] % 0x1000, 0, sections)
+        self.assertEqual(sections.get(b".reloc", 0) % 0x200, 0, sections)
+        # No gap between sections: a signature's digest would hash it or not, by the signer.
+        filled = sorted((pointer, raw) for _, pointer, raw in table if raw)
+        for (pointer, raw), (after, _) in zip(filled, filled[1:]):
+            self.assertEqual(pointer + raw, after, table)
 
 if __name__ == "__main__":
     unittest.main()
