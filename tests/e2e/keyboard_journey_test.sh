@@ -12,9 +12,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/screens.sh"
 
 product_dir="$install_dir/Lirvox"
-uninstaller_process=
+uninstaller_pid=
 keyboard_clean_up() {
-  [ -n "$uninstaller_process" ] && kill "$uninstaller_process" 2>/dev/null
+  [ -n "$uninstaller_pid" ] && end_run "$uninstaller_pid"
   clean_up
 }
 trap keyboard_clean_up EXIT
@@ -35,7 +35,8 @@ installer_pid=$!
 window=$(wait_window 300 "Lirvox 安装程序" "$installer_pid") || fail "the installer window did not appear"
 use_window "$window" 420
 # The focus starts on "立即安装"; Enter presses it. The first frame may come after the first key.
-for _ in $(seq 1 20); do
+zv_deadline 60
+until zv_deadline_over; do
   keys "$window" Return
   await_true 3 test -d "$product_dir" && break
 done
@@ -88,7 +89,7 @@ await_true 60 eval '! test -f "$product_dir/Lirvox.exe"' || fail "the keys did n
 await_seconds=150 await_colour 03-done 270 262 'r - g > 80' || fail "the done page did not come"
 keys "$window" Return
 await_true 60 eval '! kill -0 "$uninstaller_process" 2>/dev/null' || fail "the uninstaller did not close"
-uninstaller_process=
 wait "$uninstaller_pid" 2>/dev/null
+uninstaller_pid=
 expect_removed "$product_dir"
 echo "keyboard journey done: installed and uninstalled with keys alone; screens in $SHOTS"

@@ -5,12 +5,14 @@
 //   message_box_probe ok CAPTION [WAIT_MS]    presses OK and waits until the box has gone
 //
 // Only a box (class "#32770") owned by the installer's window (class "ZvSetupWnd") counts.
-// Exit code 0 on success, 1 when no such box appears in time, 2 when OK was pressed but the box
-// stayed, 3 for wrong arguments.
+// WAIT_MS (default 30000) is stretched on a busy machine. Exit code 0 on success, 1 when no such
+// box appears in time, 2 when OK was pressed but the box stayed, 3 for wrong arguments.
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
+
+#include "tests/support/machine_pace.h"
 
 namespace {
 
@@ -48,17 +50,6 @@ HWND FindInstallerBox(const wchar_t* caption) {
   return nullptr;
 }
 
-// Polls every 50 ms until `ready` gives true or `waitMs` have passed.
-template <typename Ready>
-bool WaitFor(Ready ready, DWORD waitMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (ready()) return true;
-    if (GetTickCount() - start >= waitMs) return false;
-    Sleep(50);
-  }
-}
-
 void WriteUtf8(const std::wstring& text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                        nullptr, 0, nullptr, nullptr);
@@ -83,13 +74,13 @@ int wmain(int argc, wchar_t** argv) {
   HWND box = nullptr;
   std::wstring text;
   // The box exists a moment before its text is filled in.
-  if (!WaitFor(
+  if (!WaitUntil(
           [&] {
             box = FindInstallerBox(caption);
             if (box) text = StaticTextOf(box);
             return box && !text.empty();
           },
-          waitMs))
+          waitMs, 50))
     return 1;
 
   if (command == L"text") {
@@ -99,5 +90,5 @@ int wmain(int argc, wchar_t** argv) {
   // What the OK button sends; a posted command does not depend on where the pointer is.
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-  return WaitFor([&] { return !IsWindow(box); }, waitMs) ? 0 : 2;
+  return WaitUntil([&] { return !IsWindow(box); }, waitMs, 50) ? 0 : 2;
 }

@@ -13,7 +13,7 @@ set -u
 WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} CLOSE_PROGRAM=${4:?} WORK=${5:?}
 . "$(cd "$(dirname "$0")/../harness" && pwd)/window_driver.sh"
 # Nothing is installed here: keep the shared installation of the other tests.
-trap 'for pid in $started; do kill "$pid" 2>/dev/null; done' EXIT
+trap 'for pid in $started; do running_job "$pid" && kill "$pid" 2>/dev/null; done' EXIT
 started=
 
 planted=(d2d1 dwrite windowscodecs bcrypt winhttp version uxtheme dwmapi d3d11 dxgi shcore)
