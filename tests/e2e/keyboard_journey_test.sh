@@ -35,10 +35,10 @@ installer_pid=$!
 window=$(wait_window 300 "Lirvox 安装程序" "$installer_pid") || fail "the installer window did not appear"
 use_window "$window" 420
 # The focus starts on "立即安装"; Enter presses it. The first frame may come after the first key.
-zv_deadline 60
-until zv_deadline_over; do
+zv_deadline 120
+until [ -d "$product_dir" ] || zv_deadline_over; do
   keys "$window" Return
-  await_true 3 test -d "$product_dir" && break
+  await_true 3 test -d "$product_dir"
 done
 [ -d "$product_dir" ] || fail "Enter on the welcome page started no installation"
 await_true 120 test -f "$product_dir/uninstall.exe" || fail "the installation did not finish"
@@ -69,9 +69,10 @@ await_change 02-feedback .blank 2000 "$reasons" && hold_still 02-feedback "$reas
 # the next keys go: a busy machine may draw a page change long after the key. The first key may
 # reach the window before it has the keyboard, so Space is repeated until the box shows a tick.
 ticked=
-for _ in $(seq 1 10); do
+zv_deadline 120
+until [ -n "$ticked" ] || zv_deadline_over; do
   keys "$window" space
-  if await_seconds=8 await_change 02b-ticked 02-feedback 40 "$first_box"; then ticked=1; break; fi
+  await_seconds=8 await_change 02b-ticked 02-feedback 40 "$first_box" && ticked=1
 done
 [ -n "$ticked" ] && hold_still 02b-ticked "$reasons" || fail "Space did not tick the first reason"
 # Eight Tabs reach the stars; four Rights rate four.
