@@ -2,13 +2,15 @@
 """Peak memory and time of the packaging tool on a large incompressible release (the payload is
 as large as the release), this checkout's tool against main's, interleaved in rounds.
 
-    python3 bench/packaging_memory.py [MEGABYTES [ROUNDS]]     # after the project was built
+    python3 bench/packaging_memory.py [--sign] [MEGABYTES [ROUNDS]]   # after the project was built
 
 Each run is one whole process tree under GNU time; its peak is the largest resident set of any
-process in it (the tool, 7zz, windres, the linker). Not a test."""
+process in it (the tool, 7zz, windres, the linker, osslsigncode). --sign signs both executables
+with a throw-away identity (tests/packaging/make_signing_identity.sh). Not a test."""
 
 import os
 import random
+import re
 import subprocess
 import sys
 
@@ -47,39 +49,58 @@ def main_tool():
     return os.path.join(folder, "packaging", "zvpack")
 
 
-def run(tool, release, config, output):
+def make_identity():
+    folder = os.path.join(OUT, "identity")
+    subprocess.run(["rm", "-rf", folder], check=True)
+    os.makedirs(folder)
+    subprocess.run(["bash", os.path.join(REPO, "tests", "packaging", "make_signing_identity.sh"),
+                    folder], check=True, capture_output=True)
+    return ["--sign-cert", os.path.join(folder, "codesign.pem"),
+            "--sign-key", os.path.join(folder, "codesign.key")]
+
+
+def run(tool, release, config, output, extra):
     pictures = os.path.join(REPO, "examples", "sample", "pictures")
     command = ["/usr/bin/time", "-f", "%M %e", "/usr/bin/python3", tool, "--release", release,
                "--config", config, "--welcome", f"{pictures}/welcome.png",
                "--slide1", f"{pictures}/slide1.png", "--slide2", f"{pictures}/slide2.png",
                "--icon", f"{pictures}/icon.ico", "--output", output,
-               "--toolchain", os.path.join(REPO, "build", "packaging", "toolchain.json")]
+               "--toolchain", os.path.join(REPO, "build", "packaging", "toolchain.json"), *extra]
     result = subprocess.run(command, capture_output=True, text=True)
     if result.returncode != 0:
         raise SystemExit(f"{tool} failed:\n{result.stderr}")
     peak_kib, seconds = result.stderr.strip().splitlines()[-1].split()
-    return int(peak_kib) * 1024, float(seconds), os.path.getsize(output)
+    # The summary's time line: "time  checking 0.0 s, archiving 61.2 s, ...; total 80.4 s"
+    timing = next(line for line in result.stdout.splitlines() if line.lstrip().startswith("time "))
+    signing = sum(float(t) for t in re.findall(r"signing \w+ ([\d.]+) s", timing))
+    return int(peak_kib) * 1024, float(seconds), os.path.getsize(output), signing
 
 
 def main():
-    megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 200
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 2
+    arguments = [a for a in sys.argv[1:] if a != "--sign"]
+    megabytes = int(arguments[0]) if arguments else 200
+    rounds = int(arguments[1]) if len(arguments) > 1 else 2
     os.makedirs(OUT, exist_ok=True)
     release, config = make_release(megabytes)
+    extra = make_identity() if "--sign" in sys.argv[1:] else []
     tools = {"main": main_tool(), "this": os.path.join(REPO, "packaging", "zvpack")}
     rows = {name: [] for name in tools}
     for _ in range(rounds):
         for name, tool in tools.items():
             output = os.path.join(OUT, f"{name}.exe")
-            rows[name].append(run(tool, release, config, output))
+            rows[name].append(run(tool, release, config, output, extra))
             os.remove(output)
-    print(f"release: {megabytes} MiB of incompressible files; {rounds} interleaved rounds")
-    print(f"{'tool':6} {'installer MB':>12} {'peak MB':>8} {'peak/installer':>14} {'seconds':>8}")
+    print(f"release: {megabytes} MiB of incompressible files; {rounds} interleaved rounds"
+          f"{'; signed' if extra else ''}")
+    print(f"{'tool':6} {'installer MB':>12} {'peak MB':>8} {'peak/installer':>14} {'seconds':>8}"
+          f" {'signing s':>9}  (seconds: median of the rounds)")
     for name, runs in rows.items():
         peak = max(r[0] for r in runs)
         size = runs[-1][2]
         seconds = sorted(r[1] for r in runs)[len(runs) // 2]
-        print(f"{name:6} {size / 1e6:12.1f} {peak / 1e6:8.1f} {peak / size:14.2f} {seconds:8.1f}")
+        signing = sorted(r[3] for r in runs)[len(runs) // 2]
+        print(f"{name:6} {size / 1e6:12.1f} {peak / 1e6:8.1f} {peak / size:14.2f} {seconds:8.1f}"
+              f" {signing:9.1f}")
 
 
 if __name__ == "__main__":

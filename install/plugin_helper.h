@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-constexpr int kPluginHelperDone = 0;
-constexpr int kPluginHelperRefused = 1;  // the request names nothing of ours
-constexpr int kPluginHelperFailed = 2;   // the copy or removal was incomplete
+#include "app/exit_codes.h"
+
+// Codes of the process's own set: a deployment tool may see any process of this program end.
+constexpr int kPluginHelperDone = kExitSuccess;
+constexpr int kPluginHelperRefused = kExitBadCommandLine;  // the request names nothing of ours
+constexpr int kPluginHelperFailed = kExitFailed;           // the copy or removal was incomplete
 
 enum class PluginHelperAction { kNone, kCopy, kRemove };
 

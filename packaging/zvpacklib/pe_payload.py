@@ -143,14 +143,15 @@ def pe_checksum(handle, length):
     """The image checksum of an open file whose checksum field holds zero: the 16-bit one's
     complement sum of the file plus its length."""
     handle.seek(0)
-    total = 0
+    total, nonzero = 0, False
     for block in iter(lambda: handle.read(_CHUNK), b""):
-        if len(block) % 2:
-            block += b"\0"
-        total += sum(memoryview(block).cast("H"))
-    while total >> 16:
-        total = (total & 0xFFFF) + (total >> 16)
-    return total + length
+        # 2**16 is 1 modulo 0xFFFF, so a block read as one little-endian number leaves the
+        # remainder of the sum of its 16-bit words (a last odd byte is a word of its own).
+        total += int.from_bytes(block, "little") % 0xFFFF
+        nonzero = nonzero or block.count(0) != len(block)
+    # The end-around carry folds a sum other than zero into 1..0xFFFF.
+    total %= 0xFFFF
+    return (total or (0xFFFF if nonzero else 0)) + length
 
 
 def add_payload(linked: str, payload: str, output: str, language=None):

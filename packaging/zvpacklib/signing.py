@@ -12,7 +12,7 @@ from cryptography.hazmat.primitives import serialization
 from cryptography.hazmat.primitives.serialization import pkcs12
 from cryptography.x509.oid import ExtendedKeyUsageOID
 
-from . import PackError, read_input
+from . import PackError, authenticode, read_input
 
 PASSWORD_VARIABLE = "ZV_SIGN_PASSWORD"
 
@@ -107,20 +107,38 @@ def sign_command(identity, source, target, description, url="", timestamp_url=""
 
 
 def sign_file(identity, source, target, description, url="", timestamp_url="", tool="osslsigncode"):
-    """Signs `source` into `target` with SHA-256; on failure no `target` is left."""
-    command = sign_command(identity, source, target, description, url, timestamp_url, tool)
+    """Signs `source` into `target` with SHA-256; on failure no `target` is left. osslsigncode
+    signs only the small content that names the image digest taken here, and the signature is
+    appended to a copy, so that no step holds the file in memory."""
+    content, signature = target + ".content.p7", target + ".signature.p7"
+    try:
+        with open(source, "rb") as handle:
+            digest = authenticode.image_digest(handle)
+        with open(content, "wb") as handle:
+            handle.write(authenticode.indirect_data(digest))
+        command = sign_command(identity, content, signature, description, url, timestamp_url, tool)
+        _run_signer(identity, command, os.path.basename(source), signature, tool)
+        with open(signature, "rb") as handle:
+            authenticode.attach(source, handle.read(), target)
+    except BaseException:
+        if os.path.exists(target):
+            os.remove(target)
+        raise
+    finally:
+        for path in (content, signature):
+            if os.path.exists(path):
+                os.remove(path)
+
+
+def _run_signer(identity, command, name, signature, tool):
     try:
         result = subprocess.run(command, input=identity.password, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, timeout=300)
     except FileNotFoundError:
         raise PackError(f"signing failed: {tool} not found (Debian package osslsigncode)") from None
     except subprocess.TimeoutExpired:
-        result = None
-    if result is None or result.returncode != 0 or not os.path.isfile(target):
-        if os.path.exists(target):
-            os.remove(target)
-        if result is None:
-            raise PackError(f"signing {os.path.basename(source)} timed out")
+        raise PackError(f"signing {name} timed out") from None
+    if result.returncode != 0 or not os.path.isfile(signature):
         # osslsigncode's diagnostics name files and servers, never the password.
-        raise PackError(f"signing {os.path.basename(source)} failed:\n"
+        raise PackError(f"signing {name} failed:\n"
                         f"{result.stdout.decode('utf-8', 'replace').strip()}")

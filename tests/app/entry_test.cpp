@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/resources.h"
 #include "tests/support/machine_pace.h"
 #include "tests/support/test_paths.h"
@@ -169,6 +171,48 @@ TEST(Entry, OneSetupOfTheProductAtATime) {
   Started again = Start(kInstaller, L"");
   ASSERT_NE(again.window, nullptr);
   EXPECT_EQ(CloseAndWait(again), 1602u);
+}
+
+// A window of the test's own in front of everything, as another program's would be.
+HWND ShowOwnWindow() {
+  HWND own = CreateWindowExW(0, L"Static", L"entry test", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (own) SetForegroundWindow(own);
+  return own;
+}
+
+// Messages of the test's own window, so that the system can hand the foreground on.
+bool PumpedUntil(const std::function<bool()>& done) {
+  return WaitUntil(
+      [&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return done();
+      },
+      20000, 50);
+}
+
+// The second start of an interactive setup while one runs shows the running one instead,
+// covered by another window or minimised, and ends with 1618.
+TEST(Entry, ASecondInteractiveStartBringsTheFirstWindowToTheFront) {
+  Started first = Start(kInstaller, L"");
+  ASSERT_NE(first.window, nullptr);
+  for (const bool minimised : {false, true}) {
+    HWND own = ShowOwnWindow();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(PumpedUntil([&] { return GetForegroundWindow() == own; }))
+        << "the test's own window did not come to the front";
+    if (minimised) {
+      ShowWindow(first.window, SW_MINIMIZE);
+      ASSERT_TRUE(PumpedUntil([&] { return IsIconic(first.window) != FALSE; }));
+    }
+    EXPECT_EQ(RunToEnd(kInstaller, L""), 1618u) << minimised;
+    EXPECT_TRUE(PumpedUntil([&] {
+      return GetForegroundWindow() == first.window && !IsIconic(first.window);
+    })) << "minimised: " << minimised;
+    DestroyWindow(own);
+  }
+  EXPECT_EQ(CloseAndWait(first), 1602u);
 }
 
 }  // namespace

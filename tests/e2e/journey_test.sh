@@ -24,6 +24,7 @@ journey_dir="$journey_root/Lirvox"
 outside=("$journey_root/keep-me.txt" "$(dirname "$PREFIX")/wine-drive-d/zv_journey_marker.txt"
          "$PREFIX/drive_c/windows/zv_journey_marker.txt")
 uninstall_bat="$PREFIX/drive_c/e2e-uninstall.bat"
+uninstall_log="$PREFIX/drive_c/e2e-uninstall.log"
 export_file="$SHOTS/uninstall-key.reg"
 user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
 outside+=("$user_dir/zv_journey_marker.txt")
@@ -35,7 +36,7 @@ journey_clean_up() {
   [ -n "$uninstaller_pid" ] && end_run "$uninstaller_pid"
   clean_up
   rm -rf "$journey_root"
-  rm -f "$uninstall_bat" "${outside[@]}"
+  rm -f "$uninstall_bat" "$uninstall_log" "${outside[@]}"
 }
 trap journey_clean_up EXIT
 
@@ -183,7 +184,8 @@ for data in DSP/user luyin zvrvc; do
 done
 # The registered command line, run by cmd as it stands, as the program list would run it.
 command_line=$(grep '^"UninstallString"=' <<<"$registry" | sed 's/^"UninstallString"="//; s/"$//; s/\\"/"/g; s/\\\\/\\/g')
-printf '@%s\r\n' "$command_line" >"$uninstall_bat"
+# With a log, which must never hold the feedback text.
+printf '@%s "/LOG=C:\\e2e-uninstall.log"\r\n' "$command_line" >"$uninstall_bat"
 "$WINE_RUN" cmd /c 'C:\e2e-uninstall.bat' </dev/null >/dev/null 2>&1 &
 uninstaller_pid=$!
 window=$(wait_window 300 "Lirvox 安装程序" 'e2e\Lirvox\uninstall.exe') || fail "the uninstaller window did not appear"
@@ -266,6 +268,8 @@ uninstaller_pid=
 
 # ---- what is left ---------------------------------------------------------------------------
 expect_removed "$journey_dir"
+grep -qF "exit code 0" "$uninstall_log" 2>/dev/null || fail "the removal's log lacks its exit code"
+grep -qF "crashes with my sound card" "$uninstall_log" && fail "the removal's log holds the feedback text"
 for file in "${outside[@]}"; do
   [ "$(cat "$file" 2>/dev/null)" = "must survive" ] || fail "$file was touched"
 done

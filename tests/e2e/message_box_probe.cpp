@@ -3,10 +3,11 @@
 //
 //   message_box_probe text CAPTION [WAIT_MS]  prints the box's text as UTF-8 once it has one
 //   message_box_probe ok CAPTION [WAIT_MS]    presses OK and waits until the box has gone
+//   message_box_probe yes CAPTION [WAIT_MS]   presses Yes (是) the same way
 //
 // Only a box (class "#32770") owned by the installer's window (class "ZvSetupWnd") counts.
 // WAIT_MS (default 30000) is stretched on a busy machine. Exit code 0 on success, 1 when no such
-// box appears in time, 2 when OK was pressed but the box stayed, 3 for wrong arguments.
+// box appears in time, 2 when the button was pressed but the box stayed, 3 for wrong arguments.
 #include <windows.h>
 
 #include <cwchar>
@@ -69,7 +70,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   const wchar_t* caption = argv[2];
   const DWORD waitMs = argc == 4 ? wcstoul(argv[3], nullptr, 10) : 30000;
-  if (command != L"text" && command != L"ok") return 3;
+  if (command != L"text" && command != L"ok" && command != L"yes") return 3;
 
   HWND box = nullptr;
   std::wstring text;
@@ -87,8 +88,9 @@ int wmain(int argc, wchar_t** argv) {
     WriteUtf8(text);
     return 0;
   }
-  // What the OK button sends; a posted command does not depend on where the pointer is.
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  // What the button sends; a posted command does not depend on where the pointer is.
+  const int button = command == L"yes" ? IDYES : IDOK;
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
   return WaitUntil([&] { return !IsWindow(box); }, waitMs, 50) ? 0 : 2;
 }

@@ -137,7 +137,7 @@ run_watched "\"$installer_w\" /S /DIR=\"$blanks\""
 [ "$CODE" = 15618 ] || fail "product running: exit code $CODE, expected 15618"
 # The program runs as the launcher's child: the whole run ends, not only the launcher.
 end_run "$product_pid"
-await_true 15 eval '! kill -0 "$product_pid" 2>/dev/null' || fail "the product did not end"
+await_true 15 run_ended "$product_pid" || fail "the product did not end"
 product_pid=
 echo "ok: product running (15618)"
 
@@ -149,7 +149,7 @@ run_watched "\"$installer_w\" /S /DIR=\"$blanks\""
 [ "$CODE" = 1618 ] || fail "second setup: exit code $CODE, expected 1618"
 [ -z "$NEW_WINDOWS" ] || fail "second setup: windows appeared:$NEW_WINDOWS"
 end_run "$first_pid"
-await_true 15 eval '! kill -0 "$first_pid" 2>/dev/null' || fail "the first setup did not end"
+await_true 15 run_ended "$first_pid" || fail "the first setup did not end"
 first_pid=
 echo "ok: second setup (1618)"
 

@@ -45,6 +45,17 @@ end_run() {
   return 0
 }
 
+# True when no process of the wine-run whose process id is $1 is left: a program of the run can
+# outlive its launcher a moment after end_run, and holds what it held (the setup's lock) until it
+# has gone.
+run_ended() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    of_run "${proc#/proc/}" "$1" && return 1
+  done
+  return 0
+}
+
 clean_up() {
   [ -n "$product_pid" ] && kill "$product_pid" 2>/dev/null
   [ -n "$installer_pid" ] && end_run "$installer_pid"

@@ -275,7 +275,7 @@ TEST(SampleInstallerHelper, ThePluginStepRefusesWhatIsNotOurs) {
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
-    EXPECT_EQ(code, 1u) << Narrow(arguments);
+    EXPECT_EQ(code, 1639u) << Narrow(arguments);  // names nothing of ours
   }
 }
 

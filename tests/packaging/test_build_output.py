@@ -138,6 +138,20 @@ class ReproducibleTest(unittest.TestCase):
         self.assertEqual(stored, pe_payload.pe_checksum(io.BytesIO(zeroed), len(zeroed)))
         self.assertNotEqual(stored, 0)
 
+    def test_checksum_against_a_word_by_word_sum(self):
+        def word_by_word(data):
+            total = 0
+            for at in range(0, len(data), 2):
+                total += int.from_bytes(data[at:at + 2], "little")
+                total = (total & 0xFFFF) + (total >> 16)
+            return total + len(data)
+        # Sums that fold to 0xFFFF, odd lengths, words across the reading pieces.
+        cases = [b"", bytes(9), b"\xff" * 10, b"\x01\x00\xfe\xff", b"\x07",
+                 b"\xff\xff" * (pe_payload._CHUNK // 2) + b"\x01", os.urandom(2 * pe_payload._CHUNK + 3)]
+        for data in cases:
+            with self.subTest(length=len(data), start=data[:4].hex()):
+                self.assertEqual(pe_payload.pe_checksum(io.BytesIO(data), len(data)), word_by_word(data))
+
 
 class StreamingTest(unittest.TestCase):
     """The payload steps hold a bounded piece of the payload, however large it is."""

@@ -11,6 +11,7 @@ SCREENS = ["welcome", "welcome-no-slogan", "welcome-not-agreed", "welcome-notice
            "welcome-hover", "progress-01-preparing", "progress-30-unpacking",
            "progress-50-crossfade", "progress-75-slide2", "progress-98-finishing",
            "finish-0000ms", "finish-0300ms", "finish-0450ms", "finish-2000ms", "finish-hover",
+           "finish-plugin-per-user",
            "license-top", "license-scrolled", "license-scrolled-dragging"]
 # Drawn with the options panel open: 130 DIPs taller.
 PANEL_SCREENS = ["options-panel", "options-panel-focused-long-path"]
@@ -22,7 +23,7 @@ UNINSTALL_SCREENS = ["uninstall-feedback", "uninstall-feedback-filled", "uninsta
                      "uninstall-editor-text", "uninstall-editor-selection",
                      "uninstall-editor-error", "uninstall-retention", "uninstall-progress-0006",
                      "uninstall-progress-1000", "uninstall-done-0250ms", "uninstall-done-0450ms",
-                     "uninstall-done-0600ms"]
+                     "uninstall-done-0600ms", "uninstall-done-plugin-kept"]
 UNINSTALL_SCALES = {"1x": (560, 420), "1.5x": (840, 630)}
 
 
@@ -130,6 +131,17 @@ def progress_fill_end(picture, shown):
     return None
 
 
+def plugin_line(picture, shown):
+    # "VST3 插件已安装到当前用户目录" in its muted ink below the title, only for a copy in the
+    # user's own folder; otherwise the band holds at most a light bubble.
+    darkest = picture.darkest_green(150, 221, 270, 236)
+    if shown and darkest > 160:
+        return f"no plug-in line below the title (darkest green {darkest})"
+    if not shown and darkest < 200:
+        return f"ink where only the plug-in line may be (darkest green {darkest})"
+    return None
+
+
 # Screen: what its geometry fixes.
 GEOMETRY = {
     "welcome": [lambda p: install_button_fill(p, True), lambda p: title_ink(p, 190, 228)],
@@ -137,6 +149,8 @@ GEOMETRY = {
     "progress-30-unpacking": [lambda p: progress_fill_end(p, 0.30), lambda p: title_ink(p, 214, 252)],
     "progress-75-slide2": [lambda p: progress_fill_end(p, 0.75), lambda p: title_ink(p, 214, 252)],
     "progress-98-finishing": [lambda p: progress_fill_end(p, 0.98)],
+    "finish-2000ms": [lambda p: plugin_line(p, False)],
+    "finish-plugin-per-user": [lambda p: plugin_line(p, True)],
 }
 
 

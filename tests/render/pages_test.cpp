@@ -7,6 +7,7 @@
 #include "app/install_state.h"
 #include "app/notices.h"
 #include "app/ui_state.h"
+#include "install/vst3_plugin.h"
 #include "render/canvas.h"
 #include "render/drawing.h"
 #include "render/welcome_page.h"
@@ -201,6 +202,38 @@ TEST_F(PageFrames, FinishBadgeIsDrawnAtItsRadius) {
   EXPECT_FALSE(green(At(210 - 37, 134)));
   ExpectRect(UseNowButtonRect, 90, 256, 330, 300);
   ExpectRect(CloseButtonRect, 376, 14, 406, 44);
+}
+
+// One line under the title says where the plug-in went when hosts that scan only the common
+// folder will not find it; a copy in the common folder needs no word.
+TEST_F(PageFrames, FinishPageNamesTheUsersOwnPluginFolderOnly) {
+  UiState = 2;
+  FinishTick = kTick;
+  EarlierCopyKept = false;
+  // The line's band: cy + 86 to cy + 103, with cy = 134; the label is some 170 DIPs wide.
+  const auto darkestInLine = [this] {
+    int darkest = 255;
+    for (float y = 221; y <= 236; y += 0.5f)
+      for (float x = 150; x <= 270; x += 0.5f) darkest = std::min(darkest, GreenOf(At(x, y)));
+    return darkest;
+  };
+  const struct {
+    PluginPlace place;
+    bool line;
+  } cases[] = {{PluginPlace::kPerUser, true}, {PluginPlace::kCommon, false}, {PluginPlace::kNone, false}};
+  for (const auto& c : cases) {
+    DeployedPluginPlace = c.place;
+    Draw(420, 400, 1, kTick + 2000);
+    const int darkest = darkestInLine();
+    // The muted ink is about (107, 102, 120); the card and its light bubbles are far lighter.
+    if (c.line)
+      EXPECT_LT(darkest, 160) << static_cast<int>(c.place);
+    else
+      EXPECT_GT(darkest, 200) << static_cast<int>(c.place);
+  }
+  DeployedPluginPlace = PluginPlace::kNone;
+  // The line moves nothing else: "立即使用" stays where it is pressed.
+  ExpectRect(UseNowButtonRect, 90, 256, 330, 300);
 }
 
 }  // namespace

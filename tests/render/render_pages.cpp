@@ -13,6 +13,7 @@
 #include "app/notices.h"
 #include "app/ui_state.h"
 #include "install/install_options.h"
+#include "install/vst3_plugin.h"
 #include "render/drawing.h"
 #include "render/welcome_page.h"
 #include "tests/render/offscreen_frame.h"
@@ -20,6 +21,7 @@
 #include "ui/finish_page.h"
 #include "ui/frame.h"
 #include "ui/install_progress.h"
+#include "uninstall/plugin_removal.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
 #include "uninstall_ui/feedback_text.h"
@@ -63,6 +65,7 @@ void Reset() {
   LicenseScroll = 0;
   HoveredLicenseLink = -1;
   LicenseThumbDragging = false;
+  DeployedPluginPlace = PluginPlace::kCommon;
 }
 
 void WithoutSlogan() {
@@ -116,6 +119,11 @@ std::vector<Scene> Scenes() {
       {L"finish-0300ms", [] { return Finish(300); }},
       {L"finish-0450ms", [] { return Finish(450); }},
       {L"finish-2000ms", [] { return Finish(2000); }},
+      {L"finish-plugin-per-user",
+       [] {
+         DeployedPluginPlace = PluginPlace::kPerUser;
+         return Finish(2000);
+       }},
       {L"options-panel", [] { OptionsPanelOpen = true; return kCreated + 5000; }, true},
       {L"options-panel-focused-long-path",
        [] {
@@ -163,6 +171,7 @@ void ResetUninstaller() {
   UninstallNotice = Notice{};
   RemovalProgress = 0;
   DoneSince = 0;
+  PluginCopyKept = false;
 }
 
 DWORD Editor(const std::wstring& text, int caret, int anchor) {
@@ -218,6 +227,11 @@ std::vector<Scene> UninstallScenes() {
       {L"uninstall-done-0250ms", [] { return Done(250); }},
       {L"uninstall-done-0450ms", [] { return Done(450); }},
       {L"uninstall-done-0600ms", [] { return Done(600); }},
+      {L"uninstall-done-plugin-kept",
+       [] {
+         PluginCopyKept = true;
+         return Done(600);
+       }},
   };
 }
 

@@ -12,6 +12,7 @@
 #include "tests/render/offscreen_frame.h"
 #include "tests/uninstall_ui/hit_testing.h"
 #include "ui/frame.h"
+#include "uninstall/plugin_removal.h"
 #include "uninstall/removal.h"
 #include "uninstall_ui/feedback_page.h"
 #include "uninstall_ui/feedback_text.h"
@@ -235,6 +236,37 @@ TEST_F(UninstallPages, DoneSentenceNamesTheConfiguredProduct) {
   ASSERT_GT(width, 150.0f);
   EXPECT_NEAR(left, 270 - width / 2, 4.0f);
   EXPECT_NEAR(right, 270 + width / 2, 4.0f);
+}
+
+// A copy in the common folder that stayed (its removal needed the refused prompt) is named in
+// one line below the sentence; without it the band stays clear.
+TEST_F(UninstallPages, DonePageSaysWhenThePluginCopyStayed) {
+  UninstallPage = 4;
+  // cy = 124: the line is drawn in {0, 234, 540, 252}; row 233 above it holds no ink.
+  const auto inkedColumns = [this] {
+    int inked = 0;
+    for (int x = 150; x < 390; ++x) {
+      const uint32_t clear = At(x + 0.5f, 233.5f);
+      for (int y = 236; y < 251; ++y) {
+        const uint32_t p = At(x + 0.5f, y + 0.5f);
+        if (std::abs(RedOf(p) - RedOf(clear)) + std::abs(GreenOf(p) - GreenOf(clear)) +
+                std::abs(BlueOf(p) - BlueOf(clear)) > 60) {
+          ++inked;
+          break;
+        }
+      }
+    }
+    return inked;
+  };
+  for (const bool kept : {true, false}) {
+    PluginCopyKept = kept;
+    Draw(540, 400);
+    if (kept)
+      EXPECT_GT(inkedColumns(), 100) << "no line about the kept plug-in";
+    else
+      EXPECT_EQ(inkedColumns(), 0) << "ink where only the line about the plug-in may be";
+    ExpectRect(DoneCloseRect, 195, 256, 345, 300);
+  }
 }
 
 }  // namespace
