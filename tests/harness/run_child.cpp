@@ -66,12 +66,13 @@ int wmain() {
   if (!GetExitCodeProcess(child.hProcess, &code)) {
     Say(L"no exit code for " + std::wstring(rest) + L" (" + ErrorText(GetLastError()) + L")");
     code = 1;
-  } else if (code >= 0xC0000000) {
-    // An exception, or a start that failed in a DLL's loading or initialisation: the program
-    // itself may not have said a word.
+  } else if (code != 0) {
+    // Said by the launcher too, so that a failure without a word of the program's own shows
+    // whether the program ran at all: an exception, or a start that failed in a DLL's loading
+    // or initialisation, gives an NTSTATUS.
     wchar_t status[16] = {};
-    wsprintfW(status, L"0x%08lX", code);
-    Say(std::wstring(rest) + L" ended with status " + status);
+    wsprintfW(status, code >= 0xC0000000 ? L"0x%08lX" : L"%lu", code);
+    Say(std::wstring(rest) + L" ended with exit code " + status);
   }
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
