@@ -17,8 +17,8 @@ ended() {
 bash "$root/deps/install.sh" || ended "deps/install.sh could not install the packages"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null || ended "cmake could not configure $build"
 # Only what the demo runs, not the test programs: the sample installer (with its uninstaller)
-# and the launcher of the harness's Wine wrapper (tests/harness/wine-run.sh.in).
-cmake --build "$build" ${ZV_BUILD_JOBS:+--parallel "$ZV_BUILD_JOBS"} --target sample_installer zv_run_child ||
+# and the launcher and desktop keeper of the harness's Wine wrapper (tests/harness/wine-run.sh.in).
+cmake --build "$build" ${ZV_BUILD_JOBS:+--parallel "$ZV_BUILD_JOBS"} --target sample_installer zv_run_child zv_desktop_keeper ||
   ended "the sample installer did not build"
 
 installer="$build/sample/LirvoxSetup.exe"

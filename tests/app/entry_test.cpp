@@ -43,10 +43,12 @@ Started Start(const std::wstring& exe, const std::wstring& arguments) {
                       &startup, &started.process))
     return started;
   FindState state = {started.process.dwProcessId, nullptr};
-  for (int i = 0; i < 200 && !state.found; ++i) {
-    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&state));
-    if (!state.found) Sleep(50);
-  }
+  WaitUntil(
+      [&] {
+        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&state));
+        return state.found != nullptr;
+      },
+      10000, 50);
   started.window = state.found;
   return started;
 }
@@ -54,7 +56,7 @@ Started Start(const std::wstring& exe, const std::wstring& arguments) {
 // The exit code once the process has ended, or 12345 when it was still running after `waitMs`.
 DWORD WaitForEnd(Started& started, DWORD waitMs) {
   DWORD code = 12345;
-  if (WaitForSingleObject(started.process.hProcess, waitMs) == WAIT_OBJECT_0)
+  if (WaitForObject(started.process.hProcess, waitMs))
     GetExitCodeProcess(started.process.hProcess, &code);
   else
     TerminateProcess(started.process.hProcess, 99);

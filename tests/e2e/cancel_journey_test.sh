@@ -48,7 +48,8 @@ window=$(wait_window 300 "$title" "$run_pid") || fail "the installer window did 
 # The press that starts the installation creates the directory at once; the close cross is
 # centred 29 DIPs from the right edge, 29 from the top, on the progress page as on the welcome page.
 press_install "$window" "$product_dir"
-for _ in $(seq 1 10); do
+zv_deadline 60
+until zv_deadline_over; do
   click_content "$window" 391 29 || fail "the installer window went away"
   question_shown 50 && break
 done

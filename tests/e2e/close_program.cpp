@@ -5,12 +5,14 @@
 //   close_program PROGRAM [WAIT_MS]
 //
 // Exit code 0 once those windows have gone, 1 when none was found, 2 when they stayed longer
-// than WAIT_MS (default 15000), 3 for wrong arguments.
+// than WAIT_MS (default 15000, stretched on a busy machine), 3 for wrong arguments.
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "tests/support/machine_pace.h"
 
 namespace {
 
@@ -53,10 +55,5 @@ int wmain(int argc, wchar_t** argv) {
   if (windows.empty()) return 1;
   for (HWND window : windows) PostMessageW(window, WM_CLOSE, 0, 0);
 
-  const DWORD start = GetTickCount();
-  while (!WindowsOf(argv[1]).empty()) {
-    if (GetTickCount() - start >= waitMs) return 2;
-    Sleep(50);
-  }
-  return 0;
+  return WaitUntil([&] { return WindowsOf(argv[1]).empty(); }, waitMs, 50) ? 0 : 2;
 }

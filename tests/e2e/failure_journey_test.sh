@@ -62,19 +62,24 @@ window_size() { window_geometry "$(current_window)" && echo "${WIDTH}x$HEIGHT"; 
 # covers part of it.
 welcome_area=400x250+20+20
 
+# True when picture $1, taken now, shows the welcome page as in the first picture; the pixels
+# that differ go to changed.
+shows_welcome() {
+  [ -z "$(box_window)" ] && shot "$(current_window)" "$1" || return 1
+  changed=$(differing_pixels "$SHOTS/01-welcome.png" "$SHOTS/$1.png" "$welcome_area")
+  [ "${changed:-999999}" -lt 2000 ] 2>/dev/null
+}
+
 # Waits until the window shows the welcome page as in the first picture; keeps it as $1.
 shot_welcome_again() {
-  local name=$1 changed=
-  for _ in $(seq 1 300); do
-    if [ -z "$(box_window)" ] && shot "$(current_window)" "$name"; then
-      changed=$(differing_pixels "$SHOTS/01-welcome.png" "$SHOTS/$name.png" "$welcome_area")
-      [ "${changed:-999999}" -lt 2000 ] 2>/dev/null && return 0
-    fi
-    sleep 0.1
-  done
+  changed=
+  await_true 30 shows_welcome "$1" && return 0
   echo "last picture differs from the welcome page in ${changed:-?} pixels" >&2
   return 1
 }
+
+# Takes picture $2 of window $1 until it shows more than black: the window has been drawn.
+drawn() { shot "$1" "$2" && [ "$(brightness "$SHOTS/$2.png")" -gt 50 ] 2>/dev/null; }
 
 # Reads the message box, keeps its picture as $2, checks its text is $1 and presses OK.
 answer_box() {
@@ -82,10 +87,8 @@ answer_box() {
   text=$(probe text "$caption" 60000) || fail "no message box \"$caption\" appeared"
   [ "$text" = "$expected" ] || fail "the message box says \"$text\", expected \"$expected\""
   box=$(wait_window 100 "$caption" "$installer_process") || fail "the message box has no X window"
-  for _ in $(seq 1 100); do
-    shot "$box" "$name" && [ "$(brightness "$SHOTS/$name.png")" -gt 50 ] 2>/dev/null && break
-    sleep 0.1
-  done
+  # Only a picture for the record: the probe has read the box already.
+  await_true 10 drawn "$box" "$name"
   probe ok "$caption" 30000 || fail "OK did not close the message box"
 }
 
@@ -105,16 +108,17 @@ check_failed_install() {
   return 0
 }
 
+box_shown() { [ -n "$(box_window)" ]; }
+
 # Presses "立即安装" until the failure's message box shows (the failed attempt is undone so fast
 # that the directory may come and go between two looks).
 press_until_box() {
-  for _ in $(seq 1 10); do
-    [ -n "$(box_window)" ] && return 0
+  local zv_until zv_base zv_stretched
+  zv_deadline 60
+  until zv_deadline_over; do
+    box_shown && return 0
     click_main 210 288 || fail "the installer window went away"
-    for _ in $(seq 1 50); do
-      [ -n "$(box_window)" ] && return 0
-      sleep 0.1
-    done
+    await_true 5 box_shown && return 0
   done
   return 1
 }
@@ -128,11 +132,7 @@ installer_process=$installer_pid
 wait_window 600 "$title" "$installer_process" >/dev/null || fail "the installer window did not appear"
 [ "$(window_size)" = 440x420 ] || fail "window is $(window_size), expected 440x420"
 # The window is mapped before its first frame: wait for the white page.
-for _ in $(seq 1 300); do
-  shot "$(current_window)" 01-welcome && [ "$(brightness "$SHOTS/01-welcome.png")" -gt 50 ] 2>/dev/null && break
-  sleep 0.1
-done
-[ "$(brightness "$SHOTS/01-welcome.png")" -gt 50 ] 2>/dev/null || fail "the welcome page is not drawn"
+await_true 30 drawn "$(current_window)" 01-welcome || fail "the welcome page is not drawn"
 
 press_until_box || fail "the press on 立即安装 brought no message box"
 
@@ -154,24 +154,19 @@ shot_welcome_again 05-welcome-after-retry || fail "the welcome page did not come
 # ---- closing --------------------------------------------------------------------------------
 # The close cross is centred 29 DIPs from the right edge, 29 from the top; on the welcome page it
 # closes without a question.
-for _ in $(seq 1 10); do
+installer_ended() { ! kill -0 "$installer_pid" 2>/dev/null; }
+zv_deadline 60
+until zv_deadline_over; do
   click_main 391 29 || break
-  for _ in $(seq 1 50); do
-    kill -0 "$installer_pid" 2>/dev/null || break 2
-    sleep 0.1
-  done
+  await_true 5 installer_ended && break
 done
-kill -0 "$installer_pid" 2>/dev/null && fail "the installer is still running after the close cross"
+installer_ended || fail "the installer is still running after the close cross"
 wait "$installer_pid"
 status=$?
 installer_pid=
 # Closed after a failure: 1603, of which Wine hands the Unix parent the low 8 bits.
 [ "$status" -eq $((1603 & 255)) ] || fail "the installer ended with exit code $status, not 1603"
-for _ in $(seq 1 100); do
-  [ -z "$(main_window)" ] && break
-  sleep 0.1
-done
-[ -n "$(main_window)" ] && fail "the installer window is still there"
+await_true 10 eval '[ -z "$(main_window)" ]' || fail "the installer window is still there"
 
 remove_installation
 [ -e "$install_dir" ] && fail "the installation directory could not be removed"

@@ -32,9 +32,8 @@ start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirv
 uninstaller_pid= uninstaller_process=
 
 journey_clean_up() {
-  # The uninstaller runs under cmd: its own process is the window's.
-  [ -n "$uninstaller_process" ] && kill "$uninstaller_process" 2>/dev/null
-  [ -n "$uninstaller_pid" ] && kill "$uninstaller_pid" 2>/dev/null
+  # The uninstaller runs under cmd, in the same run.
+  [ -n "$uninstaller_pid" ] && end_run "$uninstaller_pid"
   clean_up
   rm -rf "$journey_root"
   rm -f "$uninstall_bat" "$uninstall_log" "${outside[@]}"
@@ -246,7 +245,8 @@ product_pid=
 # The notice fades before the press is repeated.
 await_match 15b-notice-gone 14-retention 150 "$notice" || fail "the notice did not go"
 # Wine may still count the ended program a moment; a refused press only shows the notice again.
-for _ in $(seq 1 3); do
+zv_deadline 60
+until zv_deadline_over; do
   click_content "$window" 270 286 "$card"
   await_true 20 eval '! test -f "$journey_dir/Lirvox.exe"' && break
 done

@@ -12,9 +12,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../harness/screens.sh"
 
 product_dir="$install_dir/Lirvox"
-uninstaller_process=
+uninstaller_pid=
 keyboard_clean_up() {
-  [ -n "$uninstaller_process" ] && kill "$uninstaller_process" 2>/dev/null
+  [ -n "$uninstaller_pid" ] && end_run "$uninstaller_pid"
   clean_up
 }
 trap keyboard_clean_up EXIT
@@ -90,7 +90,7 @@ await_true 60 eval '! test -f "$product_dir/Lirvox.exe"' || fail "the keys did n
 await_seconds=150 await_colour 03-done 270 262 'r - g > 80' || fail "the done page did not come"
 keys "$window" Return
 await_true 60 eval '! kill -0 "$uninstaller_process" 2>/dev/null' || fail "the uninstaller did not close"
-uninstaller_process=
 wait "$uninstaller_pid" 2>/dev/null
+uninstaller_pid=
 expect_removed "$product_dir"
 echo "keyboard journey done: installed and uninstalled with keys alone; screens in $SHOTS"

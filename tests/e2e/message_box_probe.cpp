@@ -6,12 +6,14 @@
 //   message_box_probe yes CAPTION [WAIT_MS]   presses Yes (是) the same way
 //
 // Only a box (class "#32770") owned by the installer's window (class "ZvSetupWnd") counts.
-// Exit code 0 on success, 1 when no such box appears in time, 2 when the button was pressed but the box
-// stayed, 3 for wrong arguments.
+// WAIT_MS (default 30000) is stretched on a busy machine. Exit code 0 on success, 1 when no such
+// box appears in time, 2 when the button was pressed but the box stayed, 3 for wrong arguments.
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
+
+#include "tests/support/machine_pace.h"
 
 namespace {
 
@@ -49,17 +51,6 @@ HWND FindInstallerBox(const wchar_t* caption) {
   return nullptr;
 }
 
-// Polls every 50 ms until `ready` gives true or `waitMs` have passed.
-template <typename Ready>
-bool WaitFor(Ready ready, DWORD waitMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (ready()) return true;
-    if (GetTickCount() - start >= waitMs) return false;
-    Sleep(50);
-  }
-}
-
 void WriteUtf8(const std::wstring& text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                        nullptr, 0, nullptr, nullptr);
@@ -84,13 +75,13 @@ int wmain(int argc, wchar_t** argv) {
   HWND box = nullptr;
   std::wstring text;
   // The box exists a moment before its text is filled in.
-  if (!WaitFor(
+  if (!WaitUntil(
           [&] {
             box = FindInstallerBox(caption);
             if (box) text = StaticTextOf(box);
             return box && !text.empty();
           },
-          waitMs))
+          waitMs, 50))
     return 1;
 
   if (command == L"text") {
@@ -101,5 +92,5 @@ int wmain(int argc, wchar_t** argv) {
   const int button = command == L"yes" ? IDYES : IDOK;
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-  return WaitFor([&] { return !IsWindow(box); }, waitMs) ? 0 : 2;
+  return WaitUntil([&] { return !IsWindow(box); }, waitMs, 50) ? 0 : 2;
 }

@@ -13,7 +13,7 @@ set -u
 WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} CLOSE_PROGRAM=${4:?} WORK=${5:?}
 . "$(cd "$(dirname "$0")/../harness" && pwd)/window_driver.sh"
 # Nothing is installed here: keep the shared installation of the other tests.
-trap 'for pid in $started; do kill "$pid" 2>/dev/null; done' EXIT
+trap 'for pid in $started; do end_run "$pid"; done' EXIT
 started=
 
 planted=(d2d1 dwrite windowscodecs bcrypt winhttp version uxtheme dwmapi d3d11 dxgi shcore)
@@ -55,7 +55,8 @@ x86_64-w64-mingw32-gcc -s -o "$WORK/control/control.exe" "$WORK/sources/control.
 
 # Services booted with the harness's own settings first, so that only our programs see these.
 "$WINE_RUN" cmd.exe /c exit </dev/null >/dev/null 2>&1
-overrides="$WINEDLLOVERRIDES;$(IFS=,; echo "${planted[*]}")=n,b"
+planted_overrides="$(IFS=,; echo "${planted[*]}")=n,b"
+overrides="$WINEDLLOVERRIDES;$planted_overrides"
 windows_path() { echo "Z:${1//\//\\}"; }
 # The DLLs whose marker lies in folder $1, in lower case (Wine names a module as it was asked for).
 markers() {
@@ -72,7 +73,8 @@ done
 run_beside_planted() {
   local program=$1 pid window
   shift
-  WINEDLLOVERRIDES=$overrides wine "$program" "$@" </dev/null >/dev/null 2>&1 &
+  # Through the launcher: on a busy machine Wine's own exit status of the program can read 137.
+  ZV_DLL_OVERRIDES=$planted_overrides "$WINE_RUN" "$program" "$@" </dev/null >/dev/null 2>&1 &
   pid=$!
   started="$started $pid"
   window=$(wait_window 300 "Lirvox 安装程序" "$pid") || fail "no window of $program beside the planted DLLs"

@@ -5,12 +5,15 @@
 //   run_to_end COMMAND_FILE [WAIT_MS]
 //
 // Prints the exit code; "timeout" (exit 2) when the program ran longer than WAIT_MS (default
-// 120000), "not started" (exit 1) when it could not start, exit 3 for wrong arguments.
+// 120000, stretched on a busy machine), "not started" (exit 1) when it could not start, exit 3
+// for wrong arguments.
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
+
+#include "tests/support/machine_pace.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 3;
@@ -36,7 +39,7 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   const DWORD wait = argc > 2 ? static_cast<DWORD>(_wtoi(argv[2])) : 120000;
-  if (WaitForSingleObject(process.hProcess, wait) != WAIT_OBJECT_0) {
+  if (!WaitForObject(process.hProcess, wait)) {
     TerminateProcess(process.hProcess, 1);
     std::printf("timeout\n");
     return 2;

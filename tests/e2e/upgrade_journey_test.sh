@@ -22,7 +22,7 @@ export_file="$SHOTS/uninstall-key.reg"
 uninstaller_pid=
 
 upgrade_clean_up() {
-  [ -n "$uninstaller_pid" ] && kill "$uninstaller_pid" 2>/dev/null
+  [ -n "$uninstaller_pid" ] && end_run "$uninstaller_pid"
   clean_up
   rm -rf "$upgrade_root"
 }
@@ -76,7 +76,8 @@ window=$(wait_window 300 "Lirvox 安装程序" "$installer_pid") || fail "v2's i
 has_size "$window" 440x420 || fail "v2's window opened with the options panel"
 # The directory exists already: the press that counts shows in the file only v2 brings.
 started=
-for _ in $(seq 1 20); do
+zv_deadline 60
+until zv_deadline_over; do
   click_content "$window" 210 288 || fail "v2's installer window went away"
   await_true 3 test -f "$dir/docs/新功能.txt" && { started=1; break; }
 done

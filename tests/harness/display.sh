@@ -1,9 +1,10 @@
 # Sourced: zv_ensure_display DIR starts one private Xvfb for the test run (once, shared by all
 # tests) unless it already runs, and exports DISPLAY.
 . "$(dirname "${BASH_SOURCE[0]}")/spawn.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/deadline.sh"
 
 zv_ensure_display() {
-  local dir=$1
+  local dir=$1 zv_until zv_base zv_stretched
   mkdir -p "$dir"
   exec 8>"$dir/lock"
   flock 8
@@ -17,8 +18,9 @@ zv_ensure_display() {
   zv_spawn Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp -noreset 7>"$dir/display" \
     </dev/null >"$dir/xvfb.log" 2>&1
   echo $! >"$dir/pid"
-  for _ in $(seq 1 100); do
-    [ -s "$dir/display" ] && break
+  zv_deadline 30
+  until [ -s "$dir/display" ]; do
+    zv_deadline_over && { echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; break; }
     sleep 0.05
   done
   export DISPLAY=":$(tr -d '\n' <"$dir/display")"

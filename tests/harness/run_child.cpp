@@ -7,7 +7,34 @@
 // that returned 0. The exit code Windows keeps is the program's own.
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
+
+namespace {
+
+// One line on stderr as UTF-8, whatever the C runtime's locale (paths are often Chinese).
+void Say(const std::wstring& line) {
+  const std::wstring text = L"run_child: " + line + L"\n";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+            &written, nullptr);
+}
+
+// "error N: the system's text for it".
+std::wstring ErrorText(DWORD error) {
+  wchar_t text[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, 512,
+                                nullptr);
+  while (length && (text[length - 1] == L'\n' || text[length - 1] == L'\r')) text[--length] = 0;
+  return L"error " + std::to_wstring(error) + (length ? L": " + std::wstring(text) : L"");
+}
+
+}  // namespace
 
 int wmain() {
   const wchar_t* rest = GetCommandLineW();
@@ -21,22 +48,32 @@ int wmain() {
   }
   while (*rest == L' ' || *rest == L'\t') ++rest;
   if (!*rest) {
-    fwprintf(stderr, L"usage: run_child PROGRAM [ARGS...]\n");
+    Say(L"usage: run_child PROGRAM [ARGS...]");
     return 2;
   }
 
-  wchar_t* command = _wcsdup(rest);  // CreateProcessW may write into it
+  std::wstring command = rest;  // CreateProcessW may write into it
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION child = {};
-  if (!command || !CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                  &startup, &child)) {
-    fwprintf(stderr, L"run_child: could not start %ls (error %lu)\n", rest, GetLastError());
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &child)) {
+    Say(L"could not start " + std::wstring(rest) + L" (" + ErrorText(GetLastError()) + L")");
     return 3;
   }
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(child.hProcess, &code);
+  if (!GetExitCodeProcess(child.hProcess, &code)) {
+    Say(L"no exit code for " + std::wstring(rest) + L" (" + ErrorText(GetLastError()) + L")");
+    code = 1;
+  } else if (code != 0) {
+    // Said by the launcher too, so that a failure without a word of the program's own shows
+    // whether the program ran at all: an exception, or a start that failed in a DLL's loading
+    // or initialisation, gives an NTSTATUS.
+    wchar_t status[16] = {};
+    wsprintfW(status, code >= 0xC0000000 ? L"0x%08lX" : L"%lu", code);
+    Say(std::wstring(rest) + L" ended with exit code " + status);
+  }
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
   return static_cast<int>(code);

@@ -30,11 +30,17 @@ of_run() {
   [ "$1" = "$2" ] || grep -qxzF "ZV_RUN_ID=$2" "/proc/$1/environ" 2>/dev/null
 }
 
-# Ends the wine-run whose process id is $1, with every process it started.
+# True while $1 is a background job of this script that has not ended: once it has, its number
+# may be any other program's.
+running_job() { jobs -rp | grep -qxF "$1"; }
+
+# Ends the wine-run whose process id is $1 (a job of this script), with every process it
+# started; once the wine-run has ended, only those of its processes that are still there.
 end_run() {
   local proc
+  running_job "$1" && kill "$1" 2>/dev/null
   for proc in /proc/[0-9]*; do
-    of_run "${proc#/proc/}" "$1" && kill "${proc#/proc/}" 2>/dev/null
+    grep -qxzF "ZV_RUN_ID=$1" "$proc/environ" 2>/dev/null && kill "${proc#/proc/}" 2>/dev/null
   done
   return 0
 }
@@ -150,8 +156,9 @@ install_through_window() {
 # window is mapped just before its first frame publishes the button, so an early press may only
 # drag the card; so does a repeated one on the progress page.
 press_install() {
-  local window=$1 dir=$2
-  for _ in $(seq 1 20); do
+  local window=$1 dir=$2 zv_until zv_base zv_stretched
+  zv_deadline 60
+  until zv_deadline_over; do
     click_content "$window" 210 288 || fail "the installer window went away"
     await_true 2 test -d "$dir" && return 0
   done
@@ -166,12 +173,14 @@ product_window_found() { product=$(find_product "$1"); }
 # $2 (see find_product); its pid goes to product_pid. While the progress page shows, a press
 # there only drags the card.
 press_use_now() {
-  local window=$1 program=${2:-} status
-  for _ in $(seq 1 60); do
+  local window=$1 program=${2:-} status zv_until zv_base zv_stretched
+  # The installation may still be running: the finish page comes after it.
+  zv_deadline 150
+  until zv_deadline_over; do
     click_content "$window" 210 278 || break
-    await_true 2 eval '! kill -0 "$installer_pid" 2>/dev/null' && break
+    await_true 2 eval '! running_job "$installer_pid"' && break
   done
-  await_true 30 eval '! kill -0 "$installer_pid" 2>/dev/null' ||
+  await_true 30 eval '! running_job "$installer_pid"' ||
     fail "the installer is still running after 立即使用"
   wait "$installer_pid"
   status=$?
@@ -185,8 +194,9 @@ press_use_now() {
 # Presses "关闭" {195, 256, 345, 300} on the done page of uninstaller window $1 until its process
 # $2 has ended.
 press_done_close() {
-  local window=$1 process=$2
-  for _ in $(seq 1 3); do
+  local window=$1 process=$2 zv_until zv_base zv_stretched
+  zv_deadline 30
+  until zv_deadline_over; do
     click_content "$window" 270 278 540 || break
     await_true 10 eval '! kill -0 "$process" 2>/dev/null' && break
   done

@@ -5,7 +5,8 @@ export WINEPREFIX="$ZV_PREFIX"
 export HOME="$(dirname "$ZV_PREFIX")/wine-home"
 export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+# ZV_DLL_OVERRIDES adds a test's own (e.g. "d2d1=n,b").
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d${ZV_DLL_OVERRIDES:+;$ZV_DLL_OVERRIDES}"
 # Chinese like the product's users' systems (ANSI code page 936) unless a test asks for another.
 export LC_ALL=${ZV_TEST_LOCALE:-zh_CN.UTF-8}
 unset WINEARCH

@@ -12,6 +12,7 @@
 #include "install/registration.h"
 #include "install/shortcuts.h"
 #include "payload/release_manifest.h"
+#include "tests/support/machine_pace.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 
@@ -92,7 +93,7 @@ TEST_F(InstallJobFixture, ThreadReportsFailureAndReleasesTheJob) {
   InstallDone = false;
   HANDLE thread = CreateThread(nullptr, 0, InstallJob, nullptr, 0, nullptr);
   ASSERT_NE(thread, nullptr);
-  ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+  ASSERT_TRUE(WaitForObject(thread, 30000));
   CloseHandle(thread);
   EXPECT_EQ(InstallFailed.load(), 1);
   EXPECT_FALSE(InstallDone);

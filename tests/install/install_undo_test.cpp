@@ -21,6 +21,7 @@
 #include "payload/install_journal.h"
 #include "payload/journal_undo.h"
 #include "payload/unwritten_files.h"
+#include "tests/support/machine_pace.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/tree_snapshot.h"
@@ -142,7 +143,7 @@ TEST_F(InstallUndo, AFailedFileCheckIsUndoneByTheJobAndSaysSo) {
   InstallStarted = 1;
   HANDLE thread = CreateThread(nullptr, 0, InstallJob, nullptr, 0, nullptr);
   ASSERT_NE(thread, nullptr);
-  ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+  ASSERT_TRUE(WaitForObject(thread, 60000));
   CloseHandle(thread);
   EXPECT_EQ(InstallFailed.load(), 1);
   EXPECT_EQ(InstallError, L"安装包载荷缺失：lang\\zh.txt\n\n"

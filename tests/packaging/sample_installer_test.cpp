@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "tests/support/machine_pace.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -270,7 +271,7 @@ TEST(SampleInstallerHelper, ThePluginStepRefusesWhatIsNotOurs) {
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &process));
     CloseHandle(process.hThread);
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0) << Narrow(arguments);
+    ASSERT_TRUE(WaitForObject(process.hProcess, 120000)) << Narrow(arguments);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);

@@ -9,6 +9,7 @@
 #include "app/window_messages.h"
 #include "payload/file_write.h"
 #include "tests/payload/unpack_fixtures.h"
+#include "tests/support/machine_pace.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -164,7 +165,7 @@ BOOL WINAPI RecordingWrite(HANDLE file, LPCVOID data, DWORD count, LPDWORD writt
 void RunJobThread() {
   HANDLE thread = CreateThread(nullptr, 0, PayloadJob, nullptr, 0, nullptr);
   ASSERT_NE(thread, nullptr);
-  ASSERT_EQ(WaitForSingleObject(thread, 120000), WAIT_OBJECT_0);
+  ASSERT_TRUE(WaitForObject(thread, 120000));
   DWORD code = 1;
   GetExitCodeThread(thread, &code);
   CloseHandle(thread);

@@ -1,4 +1,5 @@
 #include "tests/support/local_server.h"
+#include "tests/support/machine_pace.h"
 
 LocalServer::LocalServer(bool silent, unsigned short wantedPort) : silent(silent) {
   WSADATA data;
@@ -65,9 +66,7 @@ bool LocalServer::Complete(const std::string& text) const {
 }
 
 bool LocalServer::WaitFinished(DWORD limitMs) {
-  const DWORD start = GetTickCount();
-  while (!finished && GetTickCount() - start < limitMs) Sleep(20);
-  return finished;
+  return WaitUntil([this] { return finished.load(); }, limitMs, 20);
 }
 
 std::string LocalServer::Request() {

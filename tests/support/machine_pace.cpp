@@ -45,3 +45,9 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD pollMs)
   }
   return true;
 }
+
+bool WaitForObject(HANDLE object, DWORD timeoutMs) {
+  if (WaitForSingleObject(object, timeoutMs) == WAIT_OBJECT_0) return true;
+  const DWORD more = ScaledMs(timeoutMs) - timeoutMs;
+  return more && WaitForSingleObject(object, more) == WAIT_OBJECT_0;
+}

@@ -16,3 +16,7 @@ DWORD ScaledMs(DWORD ms);
 // Polls `done` every `pollMs` until it holds or `timeoutMs` passes (stretched once by ScaledMs
 // when reached); false on the time-out.
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD pollMs);
+
+// Waits for `object` (a process, a thread) to be signalled, for `timeoutMs` stretched once like
+// WaitUntil's; false on the time-out.
+bool WaitForObject(HANDLE object, DWORD timeoutMs);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tests/support/machine_pace.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -19,8 +20,8 @@ std::wstring UnixPath(const std::wstring& path) {
   return result;
 }
 
-// Runs a Linux program and waits up to 5 s for `done`: Wine's handle for such a process does
-// not tell when it has finished.
+// Runs a Linux program and waits up to 5 s (stretched on a busy machine) for `done`: Wine's
+// handle for such a process does not tell when it has finished.
 bool RunUnix(const std::wstring& program, const std::wstring& arguments,
              const std::function<bool()>& done) {
   std::wstring command = program + L" " + arguments;
@@ -32,8 +33,7 @@ bool RunUnix(const std::wstring& program, const std::wstring& arguments,
     return false;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  for (int i = 0; i < 250 && !done(); ++i) Sleep(20);
-  return done();
+  return WaitUntil(done, 5000, 20);
 }
 
 }  // namespace

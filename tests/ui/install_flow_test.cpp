@@ -321,7 +321,7 @@ struct RunningProgram {
                         &startup, &process))
       return;
     CloseHandle(process.hThread);
-    started = WaitUntil([&] { return AnyProgramInUse({path}); }, 60000);
+    started = WaitUntil([&] { return AnyProgramInUse({path}); }, 60000, 20);
   }
   ~RunningProgram() { Stop(); }
   void Stop() {
@@ -330,11 +330,6 @@ struct RunningProgram {
     WaitForSingleObject(process.hProcess, 60000);
     CloseHandle(process.hProcess);
     process.hProcess = nullptr;
-  }
-  static bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(20))
-      if (done()) return true;
-    return done();
   }
   PROCESS_INFORMATION process = {};
   bool started = false;

@@ -169,7 +169,7 @@ struct CleanupRunFixture : testing::Test {
       return -1;
     *processId = process.dwProcessId;
     DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+    if (WaitForObject(process.hProcess, 30000))
       GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

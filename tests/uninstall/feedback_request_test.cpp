@@ -9,6 +9,7 @@
 
 #include "install/registration.h"
 #include "tests/support/local_server.h"
+#include "tests/support/machine_pace.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 
@@ -239,7 +240,7 @@ TEST_F(FeedbackPostFixture, ServerThatNeverAnswersIsGivenUpOnWithinSeconds) {
   HANDLE thread = CreateThread(nullptr, 0, SubmitFeedback, record, 0, nullptr);
   ASSERT_NE(thread, nullptr);
   // Three seconds per phase; a hang would be minutes.
-  EXPECT_EQ(WaitForSingleObject(thread, 15000), WAIT_OBJECT_0);
+  EXPECT_TRUE(WaitForObject(thread, 15000));
   CloseHandle(thread);
   EXPECT_TRUE(server.WaitFinished(5000));
   EXPECT_TRUE(server.closedByClient);
@@ -263,7 +264,7 @@ TEST_F(FeedbackPostFixture, ClosedPortAndNoHostEndQuietly) {
     auto* record = new FeedbackSubmission{2, 3, L"", base};
     HANDLE thread = CreateThread(nullptr, 0, SubmitFeedback, record, 0, nullptr);
     ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(WaitForSingleObject(thread, 15000), WAIT_OBJECT_0);
+    EXPECT_TRUE(WaitForObject(thread, 15000));
     CloseHandle(thread);
   }
 }

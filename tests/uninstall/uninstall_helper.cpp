@@ -33,6 +33,7 @@
 #include "app/setup_mode.h"
 #include "app/setup_switches.h"
 #include "app/ui_state.h"
+#include "tests/support/machine_pace.h"
 #include "uninstall/cleanup_script.h"
 #include "uninstall/removal.h"
 #include "uninstall/unattended_removal.h"
@@ -103,12 +104,13 @@ int Remove(const std::wstring& files, const std::wstring& registryRoot,
   UiState = 3;
   UninstallPage = 1;
   StartUninstall(window);
-  const DWORD start = GetTickCount();
   MSG message;
-  while (UninstallPage != 4 && GetTickCount() - start < 20000) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    Sleep(5);
-  }
+  WaitUntil(
+      [&] {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        return UninstallPage == 4;
+      },
+      20000, 5);
   const bool done = UninstallPage == 4 && CleanupPending;
   // The user reads the done page; "关闭" then destroys the window.
   for (const DWORD shown = GetTickCount(); done && GetTickCount() - shown < donePageMs;) {

@@ -13,6 +13,7 @@
 #include "app/notices.h"
 #include "app/ui_state.h"
 #include "install/registration.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "ui/main_window.h"
@@ -319,11 +320,7 @@ TEST_F(TamperedFixture, RefusesAndDeletesNothing) {
 
     const DWORD since = GetTickCount();
     StartUninstall(window);
-    MSG message;
-    for (int i = 0; i < 10; ++i) {  // any removal tick would have come by now
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      Sleep(10);
-    }
+    PumpFor(100);  // any removal tick would have come by now
 
     EXPECT_EQ(UninstallNotice.text, L"无法验证安装目录，已取消卸载");
     EXPECT_TRUE(NoticeVisible(UninstallNotice, GetTickCount()));
@@ -376,7 +373,7 @@ struct ElevationRoadFixture : testing::Test {
                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
       return lines;
     DWORD code = 1;
-    WaitForSingleObject(process.hProcess, 30000);
+    WaitForObject(process.hProcess, 30000);
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
