@@ -8,10 +8,10 @@
 #include "install/vst3_record.h"
 #include "uninstall/path_compare.h"
 
-bool PluginCopyKept = false;
+PluginKept PluginCopyKept = PluginKept::kNo;
 
 void RemoveRecordedPlugin(HWND window) {
-  PluginCopyKept = false;
+  PluginCopyKept = PluginKept::kNo;
   const PluginRecord record = RecordedPlugin();
   if (RecordIsOurs(record, CommonVst3Folder(), PerUserVst3Folder()) &&
       !RemovePluginBundles(record.folder, record.bundles)) {
@@ -21,9 +21,12 @@ void RemoveRecordedPlugin(HWND window) {
     std::wstring parameters = L"/vst3remove";
     for (const std::wstring& bundle : record.bundles) parameters += L" " + QuotedArgument(bundle);
     DWORD code = kPluginHelperFailed;
-    if (!inCommon || !PluginPromptAllowed || !ElevatedHelperStart(window, parameters, &code) ||
-        code != kPluginHelperDone) {
-      PluginCopyKept = true;
+    if (!inCommon) {
+      PluginCopyKept = PluginKept::kInUse;
+      LogLine(L"VST3 plug-in left in " + record.folder + L": a file of it is in use");
+    } else if (!PluginPromptAllowed || !ElevatedHelperStart(window, parameters, &code) ||
+               code != kPluginHelperDone) {
+      PluginCopyKept = PluginKept::kNeedsRights;
       LogLine(L"VST3 plug-in left in " + record.folder +
               (PluginPromptAllowed ? L": its removal was refused" : L": removing it needs a prompt"));
     } else {

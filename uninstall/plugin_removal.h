@@ -3,9 +3,11 @@
 
 #include <windows.h>
 
-// The recorded copy in the common folder stayed: its removal needed the consent prompt, and that
-// was refused or not allowed (runs without a window).
-extern bool PluginCopyKept;
+// Why the recorded copy stayed: in the common folder its removal needed the consent prompt, and
+// that was refused or not allowed (runs without a window); in the user's own folder, which needs
+// no rights, a file of it was in use.
+enum class PluginKept { kNo, kNeedsRights, kInUse };
+extern PluginKept PluginCopyKept;
 
 // Removes exactly the recorded copy (a record that names anything but the product's folder in
 // one of the two VST3 folders is ignored): directly where this process may, else from the common

@@ -13,6 +13,18 @@ float Smoothstep(float v) { return v * v * (3 - 2 * v); }
 
 }  // namespace
 
+const wchar_t* PluginKeptLine(PluginKept kept) {
+  switch (kept) {
+    case PluginKept::kNeedsRights:
+      return L"VST3 插件需要管理员权限才能删除，已保留";
+    case PluginKept::kInUse:
+      return L"VST3 插件有文件正在使用，无法删除，已保留";
+    case PluginKept::kNo:
+      break;
+  }
+  return L"";
+}
+
 float DoneEntryScale(DWORD elapsedMs) {
   const float u = static_cast<float>(elapsedMs) / 500;
   if (u >= 1) return 1.0f;
@@ -40,8 +52,8 @@ void DrawUninstallDonePage() {
                   InkColour());
   DrawTextColored(ConfigGet(L"基本信息", L"name", L"Lirvox") + L" 已从您的计算机中完全移除",
                   Text13Centered, D2D1::RectF(0, cy + 88, w, cy + 108), GreyTextColour());
-  if (PluginCopyKept)
-    DrawTextColored(L"VST3 插件需要管理员权限才能删除，已保留", Text12Centered,
+  if (PluginCopyKept != PluginKept::kNo)
+    DrawTextColored(PluginKeptLine(PluginCopyKept), Text12Centered,
                     D2D1::RectF(0, cy + 110, w, cy + 128), GreyTextColour());
   const D2D1_RECT_F close = D2D1::RectF(cx - 75, cy + 132, cx + 75, cy + 176);
   DoneCloseRect = HitOf(close);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "uninstall/plugin_removal.h"
+
 void DrawUninstallPage();
 
 void DrawRetentionPage();
@@ -20,3 +22,6 @@ int RemovalPercent(float progress);
 // The done page's badge scale `elapsedMs` after entry: up to 1.15 in 300 ms, back to 1.0 by
 // 500 ms, both along smoothstep.
 float DoneEntryScale(DWORD elapsedMs);
+
+// The done page's line about a plug-in copy that stayed, by why it stayed; empty when it went.
+const wchar_t* PluginKeptLine(PluginKept kept);

@@ -171,7 +171,7 @@ void ResetUninstaller() {
   UninstallNotice = Notice{};
   RemovalProgress = 0;
   DoneSince = 0;
-  PluginCopyKept = false;
+  PluginCopyKept = PluginKept::kNo;
 }
 
 DWORD Editor(const std::wstring& text, int caret, int anchor) {
@@ -229,7 +229,7 @@ std::vector<Scene> UninstallScenes() {
       {L"uninstall-done-0600ms", [] { return Done(600); }},
       {L"uninstall-done-plugin-kept",
        [] {
-         PluginCopyKept = true;
+         PluginCopyKept = PluginKept::kNeedsRights;
          return Done(600);
        }},
   };

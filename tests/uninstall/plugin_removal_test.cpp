@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/setup_log.h"
 #include "install/plugin_helper.h"
 #include "install/vst3_places.h"
 #include "install/vst3_plugin.h"
@@ -51,7 +52,7 @@ TEST_F(PluginRemoval, ExactlyTheRecordedCopy) {
   EXPECT_FALSE(FolderExists(folder + L"\\ZvRemovalTest.vst3"));
   EXPECT_TRUE(FileExists(folder + L"\\Foreign.vst3\\x"));
   EXPECT_TRUE(FileExists(PerUserVst3Folder() + L"\\Beside.vst3\\x"));
-  EXPECT_FALSE(PluginCopyKept);
+  EXPECT_EQ(PluginCopyKept, PluginKept::kNo);
   EXPECT_FALSE(ProductKeyExists());
   RemoveTree(folder + L"\\Foreign.vst3");
   RemoveTree(PerUserVst3Folder() + L"\\Beside.vst3");
@@ -92,11 +93,11 @@ TEST_F(PluginRemoval, TheCommonCopyThroughTheElevatedStep) {
     bool prompt;
     DWORD answer;
     const wchar_t* asked;
-    bool kept;
+    PluginKept kept;
   } cases[] = {
-      {false, kPluginHelperDone, L"", true},
-      {true, kPluginHelperFailed, L"/vst3remove \"ZvLocked.vst3\"", true},
-      {true, kPluginHelperDone, L"/vst3remove \"ZvLocked.vst3\"", false},
+      {false, kPluginHelperDone, L"", PluginKept::kNeedsRights},
+      {true, kPluginHelperFailed, L"/vst3remove \"ZvLocked.vst3\"", PluginKept::kNeedsRights},
+      {true, kPluginHelperDone, L"/vst3remove \"ZvLocked.vst3\"", PluginKept::kNo},
   };
   for (const Case& c : cases) {
     asked.clear();
@@ -109,6 +110,32 @@ TEST_F(PluginRemoval, TheCommonCopyThroughTheElevatedStep) {
   }
   SetFileAttributesW((folder + L"\\" + bundle + L"\\locked").c_str(), FILE_ATTRIBUTE_NORMAL);
   RemoveTree(folder + L"\\" + bundle);
+}
+
+// The user's own copy needs no rights: when a file of it is held open (by a host, say) it stays,
+// no prompt is asked, and the done page and the log say the file is in use, not that rights
+// were missing.
+TEST_F(PluginRemoval, AUserCopyWithAFileInUseStaysForThatReason) {
+  const std::wstring folder = PerUserPluginFolder(), held = folder + L"\\ZvInUse.vst3\\Contents\\x";
+  Put(held);
+  HANDLE open = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  static bool asked;
+  asked = false;
+  ElevatedHelperStart = [](HWND, const std::wstring&, DWORD*) { return asked = true; };
+  const std::wstring log = ScratchDir() + L"\\in-use.log";
+  OpenSetupLog(log);
+  RecordPlugin({folder, {L"ZvInUse.vst3"}});
+  RemoveRecordedPlugin(nullptr);
+  CloseHandle(open);
+  EXPECT_TRUE(FileExists(held));
+  EXPECT_EQ(PluginCopyKept, PluginKept::kInUse);
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(ProductKeyExists());
+  const std::string bytes = ReadBytes(log);
+  EXPECT_NE(bytes.find(": a file of it is in use\r\n"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("refused"), std::string::npos) << bytes;
+  RemoveTree(folder + L"\\ZvInUse.vst3");
 }
 
 }  // namespace

@@ -238,8 +238,8 @@ TEST_F(UninstallPages, DoneSentenceNamesTheConfiguredProduct) {
   EXPECT_NEAR(right, 270 + width / 2, 4.0f);
 }
 
-// A copy in the common folder that stayed (its removal needed the refused prompt) is named in
-// one line below the sentence; without it the band stays clear.
+// A copy that stayed is named in one line below the sentence, saying why: rights for the common
+// folder, a file in use for the user's own; without it the band stays clear.
 TEST_F(UninstallPages, DonePageSaysWhenThePluginCopyStayed) {
   UninstallPage = 4;
   // cy = 124: the line is drawn in {0, 234, 540, 252}; row 233 above it holds no ink.
@@ -258,10 +258,13 @@ TEST_F(UninstallPages, DonePageSaysWhenThePluginCopyStayed) {
     }
     return inked;
   };
-  for (const bool kept : {true, false}) {
+  EXPECT_STREQ(PluginKeptLine(PluginKept::kNeedsRights), L"VST3 插件需要管理员权限才能删除，已保留");
+  EXPECT_STREQ(PluginKeptLine(PluginKept::kInUse), L"VST3 插件有文件正在使用，无法删除，已保留");
+  EXPECT_STREQ(PluginKeptLine(PluginKept::kNo), L"");
+  for (const PluginKept kept : {PluginKept::kNeedsRights, PluginKept::kInUse, PluginKept::kNo}) {
     PluginCopyKept = kept;
     Draw(540, 400);
-    if (kept)
+    if (kept != PluginKept::kNo)
       EXPECT_GT(inkedColumns(), 100) << "no line about the kept plug-in";
     else
       EXPECT_EQ(inkedColumns(), 0) << "ink where only the line about the plug-in may be";
