@@ -104,6 +104,7 @@ std::vector<UiElement> UiTree(const FocusScene& scene, int percent) {
   UiElement title;
   title.id = kUiTitleId;
   title.name = TitleOf(scene);
+  title.live = UiLive::kPolite;
   tree.push_back(title);
   for (FocusItem item : FocusOrder(scene)) tree.push_back(ControlOf(item));
   const bool installing = scene.uiState == 1 && !scene.licenseOpen;
@@ -121,6 +122,7 @@ std::vector<UiElement> UiTree(const FocusScene& scene, int percent) {
     UiElement text;
     text.id = kUiNoticeId;
     text.name = notice.text;
+    text.live = UiLive::kAssertive;
     tree.push_back(text);
   }
   return tree;

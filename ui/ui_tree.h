@@ -11,6 +11,9 @@
 
 enum class UiRole { kButton, kCheckBox, kEdit, kLink, kStars, kProgress, kText };
 
+// How a reader announces a text's changes; the values are UI Automation's LiveSetting.
+enum class UiLive { kOff = 0, kPolite = 1, kAssertive = 2 };
+
 // Ids of the elements Tab does not reach; the others use their FocusItem's value.
 constexpr int kUiTitleId = 100, kUiProgressId = 101, kUiNoticeId = 102;
 
@@ -24,6 +27,7 @@ struct UiElement {
   std::wstring value;       // text fields
   double range = 0;         // progress 0..100, stars 0..5
   double rangeMax = 0;
+  UiLive live = UiLive::kOff;  // the page title politely, notices at once
 };
 
 // The elements of `scene` (the title first, then the focus order, then the progress bar and a

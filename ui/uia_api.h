@@ -74,8 +74,6 @@ constexpr int kBoundingRectangleProperty = 30001, kControlTypeProperty = 30003,
 constexpr int kButtonType = 50000, kCheckBoxType = 50002, kEditType = 50004,
               kHyperlinkType = 50005, kProgressBarType = 50012, kSliderType = 50015,
               kTextType = 50020, kWindowType = 50032;
-// LiveSetting values.
-constexpr int kAssertive = 2;
 // StructureChangeType values.
 constexpr int kChildrenInvalidated = 2;
 

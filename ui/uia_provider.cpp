@@ -268,7 +268,7 @@ struct Node final : IRawElementProviderSimple,
         SetBool(v, s.windowFocused && e->item != FocusItem::kNone && e->item == s.focused);
         break;
       case uia::kLiveSettingProperty:
-        if (e->id == kUiNoticeId) SetInt(v, uia::kAssertive);
+        SetInt(v, static_cast<int>(e->live));
         break;
       default: break;
     }
@@ -520,7 +520,9 @@ void RaiseUiaChanges(HWND window) {
     RaiseOn(window, static_cast<int>(now.focused), uia::kFocusChangedEvent);
   for (const UiElement& e : now.tree) {
     const UiElement* before = FindUiElement(Last.tree, e.id);
-    if (e.id == kUiNoticeId && (!before || before->name != e.name))
+    // A notice is announced as it appears, the page title when another page's replaces it.
+    if (e.live != UiLive::kOff &&
+        (before ? before->name != e.name : e.live == UiLive::kAssertive))
       RaiseOn(window, e.id, uia::kLiveRegionChangedEvent);
     if (!before) continue;
     VARIANT was = {}, is = {};

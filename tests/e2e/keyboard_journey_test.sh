@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # An installation and its removal with the keyboard alone, through the real windows with xdotool
-# key presses and no mouse: Enter on the welcome page's install button, Tab and Enter on the
-# finish page's close cross; then the uninstaller: Space on a reason, Tab to the stars and the
-# arrows, Enter on submit, Tab and Enter on "继续卸载", Enter on "关闭". Each step waits for the
+# key presses and no mouse: the welcome page's Tab order round once as a table of where the focus
+# ring shows, Shift+Tab back, Enter on the install button, Tab and Enter on the finish page's
+# close cross; then the uninstaller: Space on a reason, Tab to the stars and the
+# arrows (the Tab order to them checked as on the welcome page), Enter on submit, Tab and Enter on "继续卸载", Enter on "关闭". Each step waits for the
 # screen to show its effect; what the machine holds is checked after each part.
 # Usage: keyboard_journey_test.sh WINE_RUN PREFIX INSTALLER SHOTS
 set -u
@@ -34,13 +35,39 @@ remove_installation
 installer_pid=$!
 window=$(wait_window 300 "Lirvox 安装程序" "$installer_pid") || fail "the installer window did not appear"
 use_window "$window" 420
-# The focus starts on "立即安装"; Enter presses it. The first frame may come after the first key.
+# The welcome page's elements in Tab order (content DIPs of the 420 x 400 card): "立即安装", the
+# agreement box, the notes link, "自定义设置", the close cross.
+welcome=("90 266 330 310" "40 357 56 375" "62 355 138 377" "305 355 380 377" "376 14 406 44")
+welcome_names=(install agree notes options close)
+installer_colour='124 58 237'
+# The focus starts on "立即安装" with no ring; Tab shows the ring on the next element. The first
+# key may reach the window before it has the keyboard (or before its first frame), so Tab is
+# repeated until a ring shows, and the table goes on from wherever it is.
+at=
 zv_deadline 120
-until [ -d "$product_dir" ] || zv_deadline_over; do
-  keys "$window" Return
-  await_true 3 test -d "$product_dir"
+until [ -n "$at" ] || zv_deadline_over; do
+  keys "$window" Tab
+  at=$(await_seconds=8 await_focus_ring 00-tab "$installer_colour" '' "${welcome[@]}")
 done
-[ -d "$product_dir" ] || fail "Enter on the welcome page started no installation"
+[ -n "$at" ] || fail "Tab showed no focus ring on the welcome page"
+# Tab by Tab round to "立即安装" again: each time the ring moves to the next element only.
+step=0
+until [ "$at" = 0 ] && [ "$step" -gt 0 ]; do
+  step=$(( step + 1 ))
+  want=$(( (at + 1) % ${#welcome[@]} ))
+  keys "$window" Tab
+  at=$(await_focus_ring "00-tab$step" "$installer_colour" "$want" "${welcome[@]}") ||
+    fail "Tab $step did not move the focus ring to ${welcome_names[$want]}"
+done
+keys "$window" shift+Tab
+await_focus_ring 00-back "$installer_colour" 4 "${welcome[@]}" >/dev/null ||
+  fail "Shift+Tab did not move the focus ring back to the close cross"
+keys "$window" Tab
+await_focus_ring 00-install "$installer_colour" 0 "${welcome[@]}" >/dev/null ||
+  fail "Tab did not bring the focus ring back to 立即安装"
+# Enter presses "立即安装".
+keys "$window" Return
+await_true 60 test -d "$product_dir" || fail "Enter on the welcome page started no installation"
 await_true 120 test -f "$product_dir/uninstall.exe" || fail "the installation did not finish"
 # The finish page: the left end of "立即使用" shows the primary colour.
 await_seconds=150 await_colour 01-finish 100 278 'b - g > 80' || fail "the finish page did not come"
@@ -75,9 +102,26 @@ until [ -n "$ticked" ] || zv_deadline_over; do
   await_seconds=8 await_change 02b-ticked 02-feedback 40 "$first_box" && ticked=1
 done
 [ -n "$ticked" ] && hold_still 02b-ticked "$reasons" || fail "Space did not tick the first reason"
-# Eight Tabs reach the stars; four Rights rate four.
-keys "$window" Tab Tab Tab Tab Tab Tab Tab Tab Right Right Right Right
-await_change 02c-rated 02b-ticked 100 "$stars" && hold_still 02c-rated "$stars" ||
+# The page's elements in Tab order up to the stars: the eight reasons, two to a row, then the
+# five stars together.
+feedback=()
+for i in 0 1 2 3 4 5 6 7; do
+  feedback+=("$(( 34 + 188 * (i % 2) )) $(( 112 + 30 * (i / 2) )) $(( 206 + 188 * (i % 2) )) $(( 132 + 30 * (i / 2) ))")
+done
+feedback+=("195 244 345 276")
+uninstaller_colour='230 25 96'
+await_focus_ring 02b-ring "$uninstaller_colour" 0 "${feedback[@]}" >/dev/null ||
+  fail "the focus ring is not on the first reason"
+# Tab by Tab to the stars, Shift+Tab back to "其他原因" and Tab again: each move as "key element".
+for move in "Tab 1" "Tab 2" "Tab 3" "Tab 4" "Tab 5" "Tab 6" "Tab 7" "Tab 8" "shift+Tab 7" "Tab 8"; do
+  read -r key want <<<"$move"
+  keys "$window" "$key"
+  await_focus_ring 02b-stars "$uninstaller_colour" "$want" "${feedback[@]}" >/dev/null ||
+    fail "$key did not move the focus ring to element $want of the feedback page"
+done
+# Four Rights rate four.
+keys "$window" Right Right Right Right
+await_change 02c-rated 02b-stars 100 "$stars" && hold_still 02c-rated "$stars" ||
   fail "the arrows did not light the stars"
 # Tab reaches "提交并继续"; Enter submits and the retention page comes.
 keys "$window" Tab Return

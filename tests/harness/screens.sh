@@ -109,3 +109,39 @@ await_colour() {
   done
   return 1
 }
+
+# The index among the rectangles $3... ("L T R B", content DIPs) of the one element whose focus
+# ring shows in picture $1: 2 DIPs of the colour $2 ("r g b") drawn 3 DIPs outside the element,
+# looked for at the middle of its top side and of its left side. Prints nothing unless exactly
+# one ring shows.
+focus_ring_at() {
+  local name=$1 colour=$2 format= rect l t r b x y; shift 2
+  for rect in "$@"; do
+    read -r l t r b <<<"$rect"
+    for x in "$(( (l + r) / 2 )) $(( t - 4 )).5" "$(( l - 4 )).5 $(( (t + b) / 2 ))"; do
+      read -r x y <<<"$x"
+      x=$(dip_position "$x") y=$(dip_position "$y")
+      format+="%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)] "
+    done
+  done
+  convert "$SHOTS/$name.png" -format "$format" info: 2>/dev/null | awk -v c="$colour" '
+    function near(i) { return ($(i) - k[1]) ^ 2 + ($(i + 1) - k[2]) ^ 2 + ($(i + 2) - k[3]) ^ 2 < 40 ^ 2 }
+    { split(c, k, " "); found = ""; count = 0
+      for (e = 0; e * 6 < NF; e++) if (near(e * 6 + 1) && near(e * 6 + 4)) { found = e; count++ }
+      if (count == 1) print found }'
+}
+
+# Takes pictures as $1 until the focus ring (see focus_ring_at) shows around element number $3
+# (any element when empty) of the rectangles $4...; prints that number.
+await_focus_ring() {
+  local name=$1 colour=$2 want=$3 at; shift 3
+  local zv_until zv_base zv_stretched
+  zv_deadline "$await_seconds"
+  until zv_deadline_over; do
+    shot "$name" || return 1
+    at=$(focus_ring_at "$name" "$colour" "$@")
+    [ -n "$at" ] && { [ -z "$want" ] || [ "$at" = "$want" ]; } && { echo "$at"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}

@@ -172,6 +172,18 @@ struct UiaWindow : testing::Test {
     }
     return nullptr;
   }
+  // The LiveSetting the child named `name` answers, or -1 when there is no such child.
+  int LiveSettingOf(const std::wstring& name) {
+    IRawElementProviderFragment* child = Child(name);
+    if (!child) return -1;
+    IRawElementProviderSimple* simple = nullptr;
+    child->QueryInterface(kIidRawElementProviderSimple, reinterpret_cast<void**>(&simple));
+    child->Release();
+    VARIANT v = {};
+    simple->GetPropertyValue(uia::kLiveSettingProperty, &v);
+    simple->Release();
+    return v.vt == VT_I4 ? v.lVal : -1;
+  }
   // The pattern object GetPatternProvider hands out for the child named `name`, or null.
   template <typename Pattern>
   Pattern* PatternOf(const std::wstring& name, int pattern) {
@@ -237,6 +249,9 @@ TEST_F(UiaWindow, TheUninstallersRootIsNamedForTheProductAndItsPagesChange) {
   EXPECT_TRUE(SameTree(ReadTree(), {{W, L"Lirvox 卸载程序"}, {T, L"感谢您的反馈"},
                                     {B, L"继续使用"}, {B, L"继续卸载"}, {B, L"关闭"}}));
   EXPECT_TRUE(RaisedOn(2, 0, L"Lirvox 卸载程序")) << "the page change invalidates the children";
+  EXPECT_TRUE(RaisedOn(0, uia::kLiveRegionChangedEvent, L"感谢您的反馈")) << "the new title is announced";
+  EXPECT_FALSE(RaisedOn(0, uia::kLiveRegionChangedEvent, L"请告诉我们卸载的原因"))
+      << "the first page's title is not: the window's appearance is";
 }
 
 TEST_F(UiaWindow, PatternsActAsTheirClicksDo) {
@@ -264,7 +279,9 @@ TEST_F(UiaWindow, PatternsActAsTheirClicksDo) {
   Frame();
   // The refusal is a live text the reader announces.
   EXPECT_TRUE(RaisedOn(0, uia::kLiveRegionChangedEvent, InstallNotice.text));
-  EXPECT_NE(Child(InstallNotice.text), nullptr);
+  EXPECT_EQ(LiveSettingOf(InstallNotice.text), 2) << "assertive";
+  EXPECT_EQ(LiveSettingOf(L"Lirvox"), 1) << "the page title: polite";
+  EXPECT_EQ(LiveSettingOf(L"立即安装"), 0) << "a button: off";
 
   // Invoke on the options toggle opens the panel; Value sets the directory as a paste does.
   IInvokeProvider* options = PatternOf<IInvokeProvider>(L"自定义设置", uia::kInvokePattern);
