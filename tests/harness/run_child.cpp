@@ -34,9 +34,21 @@ std::wstring ErrorText(DWORD error) {
   return L"error " + std::to_wstring(error) + (length ? L": " + std::wstring(text) : L"");
 }
 
+// Tells wine-run that the launcher runs (see wine-run.sh.in); the program does not inherit it.
+void MarkStarted() {
+  wchar_t mark[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"ZV_RUN_STARTED", mark, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  HANDLE file = CreateFileW(mark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  SetEnvironmentVariableW(L"ZV_RUN_STARTED", nullptr);
+}
+
 }  // namespace
 
 int wmain() {
+  MarkStarted();
   const wchar_t* rest = GetCommandLineW();
   // Skip this program's own name, quoted or not, and the blanks after it.
   if (*rest == L'"') {
