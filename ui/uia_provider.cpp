@@ -67,13 +67,16 @@ bool OnWindowThread(HWND window) { return GetWindowThreadProcessId(window, nullp
 SRWLOCK SharedLock = SRWLOCK_INIT;
 Snapshot Shared;
 
-void Share(HWND window) {
+// Shares the state of this frame; returns its tree for the events.
+std::vector<UiElement> Share(HWND window) {
   Snapshot s;
   s.window = window;
   Fill(&s);
+  std::vector<UiElement> tree = s.tree;
   AcquireSRWLockExclusive(&SharedLock);
   std::swap(Shared, s);
   ReleaseSRWLockExclusive(&SharedLock);
+  return tree;
 }
 
 bool Take(HWND window, Snapshot* shot) {
@@ -500,7 +503,7 @@ void RunUiaCall(LPARAM edit) {
 
 void RaiseUiaChanges(HWND window) {
   if (!Served) return;
-  Share(window);
+  std::vector<UiElement> tree = Share(window);
   if (!UiaEvents.listening) {
     UiaEvents = {Core<UiaClientsAreListeningFn>("UiaClientsAreListening"),
                  Core<UiaRaiseAutomationEventFn>("UiaRaiseAutomationEvent"),
@@ -510,7 +513,7 @@ void RaiseUiaChanges(HWND window) {
   }
   if (!UiaEvents.listening()) return;
   const FocusScene scene = CurrentFocusScene();
-  Told now = {scene, UiTree(scene, PercentShown()), FocusedItem};
+  Told now = {scene, std::move(tree), FocusedItem};
   if (!SameScene(scene, Last.scene)) {
     Node* root = NewNode(window, kRootId);
     if (UiaEvents.structureChanged) UiaEvents.structureChanged(root, uia::kChildrenInvalidated, nullptr, 0);
