@@ -1,5 +1,7 @@
 #include "payload/archive_source.h"
 
+#include <cstring>
+
 bool OpenSourceStream(const ArchiveSource& source, SourceStream& stream) {
   stream.encrypted = source.encrypted;
   if (source.encrypted)
@@ -14,6 +16,14 @@ void CloseSourceStream(SourceStream& stream) {
 
 ILookInStreamPtr SourceLook(const SourceStream& stream) {
   return stream.encrypted ? &stream.cipher.vt : &stream.memory.vt;
+}
+
+bool PeekSourceBytes(SourceStream& stream, uint64_t offset, Byte* out, size_t size) {
+  if (stream.encrypted) return PeekCipherBytes(stream.cipher, offset, out, size);
+  const MemoryLookStream& memory = stream.memory;
+  if (size > kCipherPeekBytes || offset > memory.size || size > memory.size - offset) return false;
+  memcpy(out, memory.base + offset, size);
+  return true;
 }
 
 bool EnsureSourceReaders(const ArchiveSource& source, SourceReaders& readers, unsigned count) {

@@ -33,6 +33,10 @@ bool OpenSourceStream(const ArchiveSource& source, SourceStream& stream);
 void CloseSourceStream(SourceStream& stream);
 ILookInStreamPtr SourceLook(const SourceStream& stream);
 
+// The `size` archive bytes at `offset` (a few, kCipherPeekBytes at most), without moving the
+// stream or decrypting more than they need.
+bool PeekSourceBytes(SourceStream& stream, uint64_t offset, Byte* out, size_t size);
+
 // Up to four readers of one worker (a BCJ2 folder reads four packed streams at once). look[0]
 // may be a stream the worker was given rather than one of its own.
 struct SourceReaders {

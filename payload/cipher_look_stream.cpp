@@ -17,8 +17,8 @@ CipherLookStream& Self(ILookInStreamPtr p) {
   return *reinterpret_cast<CipherLookStream*>(const_cast<ILookInStream*>(p));
 }
 
-// The chaining block and `blocks` ciphertext blocks from block `first` into the buffer.
-bool ReadFromFile(CipherLookStream& s, uint64_t first, size_t blocks) {
+// The chaining block and `blocks` ciphertext blocks from block `first` into `into`.
+bool ReadFromFile(CipherLookStream& s, uint64_t first, size_t blocks, Byte* into) {
   const uint64_t at = s.fileOffset + first * kCipherBlock;  // the block before `first`, or the IV
   const DWORD length = static_cast<DWORD>((blocks + 1) * kCipherBlock);
   OVERLAPPED where = {};
@@ -26,7 +26,7 @@ bool ReadFromFile(CipherLookStream& s, uint64_t first, size_t blocks) {
   where.OffsetHigh = static_cast<DWORD>(at >> 32);
   DWORD got = 0;
   StageTimer timer(kStageRead, length);
-  return ReadFile(s.file, s.buffer, length, &got, &where) && got == length;
+  return ReadFile(s.file, into, length, &got, &where) && got == length;
 }
 
 // Decrypts the blocks from the one holding the position on; false only when CNG or the file
@@ -40,7 +40,7 @@ bool Refill(CipherLookStream& s) {
   s.windowLength = 0;
   const bool decrypted =
       s.file != INVALID_HANDLE_VALUE
-          ? ReadFromFile(s, first, blocks) &&
+          ? ReadFromFile(s, first, blocks, s.buffer) &&
                 DecryptChainedBlocks(s.cipher, s.buffer, s.window, blocks, s.window)
           : DecryptPayloadBlocks(s.cipher, s.resource, first, blocks, s.window);
   if (!decrypted) return false;
@@ -108,6 +108,21 @@ SRes Seek(ILookInStreamPtr p, Int64* pos, ESzSeek origin) {
 }
 
 }  // namespace
+
+bool PeekCipherBytes(CipherLookStream& s, uint64_t offset, Byte* out, size_t size) {
+  if (size == 0) return true;
+  if (size > kCipherPeekBytes || offset > s.plainSize || size > s.plainSize - offset) return false;
+  const uint64_t first = offset / kCipherBlock;
+  const size_t blocks = static_cast<size_t>((offset + size - 1) / kCipherBlock - first + 1);
+  Byte buffer[kCipherBlock + kCipherPeekBytes + 2 * kCipherBlock];
+  Byte* plain = buffer + kCipherBlock;
+  const bool decrypted =
+      s.file != INVALID_HANDLE_VALUE
+          ? ReadFromFile(s, first, blocks, buffer) && DecryptChainedBlocks(s.cipher, buffer, plain, blocks, plain)
+          : DecryptPayloadBlocks(s.cipher, s.resource, first, blocks, plain);
+  if (decrypted) memcpy(out, plain + offset % kCipherBlock, size);
+  return decrypted;
+}
 
 bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64_t plainSize,
                           const wchar_t* file, uint64_t fileOffset) {

@@ -37,3 +37,9 @@ struct CipherLookStream {
 bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64_t plainSize,
                           const wchar_t* file = nullptr, uint64_t fileOffset = 0);
 void CloseCipherLookStream(CipherLookStream& stream);
+
+// Decrypts only the blocks that hold the `size` archive bytes at `offset` (at most
+// kCipherPeekBytes), leaving the stream's position and window alone: for reading a few bytes at
+// many places. False when they lie past the archive's end or CNG or the file fails.
+constexpr size_t kCipherPeekBytes = 32;
+bool PeekCipherBytes(CipherLookStream& stream, uint64_t offset, Byte* out, size_t size);

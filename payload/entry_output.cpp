@@ -62,12 +62,12 @@ bool EntryTargetPath(const CSzArEx& db, UInt32 index, const std::wstring& target
   return true;
 }
 
-bool CreateEntryFile(const std::wstring& path, OutputFile& file) {
+bool CreateEntryFile(const std::wstring& path, OutputFile& file, bool shared) {
   CreateParentFolders(path);
-  if (CreateOutputFile(path, file)) return true;
+  if (CreateOutputFile(path, file, shared)) return true;
   if (GetLastError() == ERROR_PATH_NOT_FOUND) {
     CreateParentFolders(path);
-    if (CreateOutputFile(path, file)) return true;
+    if (CreateOutputFile(path, file, shared)) return true;
   }
   // An earlier release's file held open by another program stays as it was: noted, or it would
   // pass the file check after the unpacking.

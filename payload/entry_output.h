@@ -46,7 +46,8 @@ bool EntryTargetPath(const CSzArEx& db, UInt32 index, const std::wstring& target
 
 // Creates the folders above `path` and the file itself. Workers may be creating the same
 // folders at the same moment, so a path that vanished under one attempt gets a second.
-bool CreateEntryFile(const std::wstring& path, OutputFile& file);
+// `shared` as CreateOutputFile takes it.
+bool CreateEntryFile(const std::wstring& path, OutputFile& file, bool shared = false);
 
 // Creates `path` with its folders and writes `length` bytes; false when it does not stay.
 bool WriteEntryFile(const std::wstring& path, const BYTE* data, uint64_t length);

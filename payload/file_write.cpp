@@ -39,14 +39,47 @@ DWORD NextWriteChunk(uint64_t remaining) {
   return 1u << 30;
 }
 
-bool CreateOutputFile(const std::wstring& path, OutputFile& file) {
+bool CreateOutputFile(const std::wstring& path, OutputFile& file, bool shared) {
   file.path = path;
   file.intact = true;
   StageTimer timer(kStageFiles);
   file.error = 0;
-  file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, shared ? FILE_SHARE_WRITE : 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return file.handle != INVALID_HANDLE_VALUE;
+}
+
+bool SetOutputFileSize(OutputFile& file, uint64_t size) {
+  StageTimer timer(kStageFiles);
+  FILE_END_OF_FILE_INFO end = {};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  if (file.intact && !SetFileInformationByHandle(file.handle, FileEndOfFileInfo, &end, sizeof(end))) {
+    file.intact = false;
+    file.error = GetLastError();
+  }
+  return file.intact;
+}
+
+bool OpenOutputFileAt(const std::wstring& path, uint64_t offset, OutputFile& file) {
+  file.path = path;
+  file.intact = true;
+  file.error = 0;
+  StageTimer timer(kStageFiles);
+  file.handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file.handle == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (SetFilePointerEx(file.handle, at, nullptr, FILE_BEGIN)) return true;
+  CloseOutputFile(file);
+  return false;
+}
+
+void CloseOutputFile(OutputFile& file) {
+  if (file.handle == INVALID_HANDLE_VALUE) return;
+  StageTimer timer(kStageFiles);
+  CloseHandle(file.handle);
+  file.handle = INVALID_HANDLE_VALUE;
 }
 
 bool AppendOutputFile(OutputFile& file, const BYTE* data, uint64_t length) {

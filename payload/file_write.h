@@ -25,7 +25,17 @@ struct OutputFile {
 };
 
 // Creates or truncates `path` (write access, no sharing). False when it cannot be created.
-bool CreateOutputFile(const std::wstring& path, OutputFile& file);
+// `shared`: other handles may write it at the same time (OpenOutputFileAt), for a file written
+// in ranges on several workers.
+bool CreateOutputFile(const std::wstring& path, OutputFile& file, bool shared = false);
+
+// Sets the file's size before its bytes arrive; a failure leaves the file no longer intact.
+bool SetOutputFileSize(OutputFile& file, uint64_t size);
+
+// A second handle on a shared output file, writing from `offset` on. Closed with
+// CloseOutputFile: the file's fate is decided through the handle that created it.
+bool OpenOutputFileAt(const std::wstring& path, uint64_t offset, OutputFile& file);
+void CloseOutputFile(OutputFile& file);
 
 // Appends `length` bytes; after a failed or short write the file is no longer intact and further
 // pieces are dropped. Returns whether the file is still intact.

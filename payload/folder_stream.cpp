@@ -140,3 +140,22 @@ SRes StreamFolder(const CSzArEx& db, UInt32 folder, const StreamedFolder& plan,
     result = SZ_ERROR_CRC;
   return result;
 }
+
+SRes StreamLzma2Range(const StreamedCoder& coder, const Lzma2Range& range, ILookInStreamPtr stream,
+                      ISzAllocPtr alloc, FolderPieces& pieces, UInt32* crc) {
+  FolderOutput out{pieces};
+  out.folderCrc = true;
+  out.crc = CRC_INIT_VAL;
+  *crc = 0;
+  const size_t size = LzmaRingSize(true, coder.props, coder.propsSize, range.unpackSize);
+  if (coder.method != kLzma2 || size == 0) return SZ_ERROR_UNSUPPORTED;
+  RINOK(LookInStream_SeekTo(stream, coder.packStart + range.packOffset))
+  LzmaRing ring;
+  SRes result = OpenLzmaRing(ring, true, coder.props, coder.propsSize, size, stream, range.packSize,
+                             range.unpackSize, alloc);
+  ring.markAfterInput = !range.endMark;
+  if (result == SZ_OK) result = StreamLzma(ring, out);
+  CloseLzmaRing(ring, alloc);
+  *crc = CRC_GET_DIGEST(out.crc);
+  return result;
+}

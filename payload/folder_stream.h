@@ -7,6 +7,7 @@
 
 #include <7z.h>
 
+#include "payload/lzma2_cuts.h"
 #include "payload/streamed_folder.h"
 
 // True when folder `folder` of `db` is of a kind this decoder streams, and fills `out`.
@@ -19,3 +20,10 @@ bool FindStreamedFolder(const CSzArEx& db, UInt32 folder, StreamedFolder* out);
 // handed on before an error are whatever the decoder made of them.
 SRes StreamFolder(const CSzArEx& db, UInt32 folder, const StreamedFolder& plan,
                   const ILookInStreamPtr streams[4], ISzAllocPtr alloc, FolderPieces& pieces);
+
+// Decodes one range of a single LZMA2 coder's stream (CutLzma2Stream) with a decoder of its own,
+// reading through `stream`, and hands its bytes to `pieces`; *crc gets the range's CRC (a digest,
+// as CombineCrc takes it). SZ_OK when the range decoded to exactly its size and ended where the
+// walk said it ends.
+SRes StreamLzma2Range(const StreamedCoder& coder, const Lzma2Range& range, ILookInStreamPtr stream,
+                      ISzAllocPtr alloc, FolderPieces& pieces, UInt32* crc);

@@ -39,6 +39,7 @@ SRes OpenLzmaRing(LzmaRing& ring, bool lzma2, const Byte* props, unsigned propsS
   ring.unpackSize = unpackSize;
   ring.made = 0;
   ring.finished = false;
+  ring.markAfterInput = false;
   SRes result = lzma2 ? (propsSize == 1 ? Lzma2Dec_AllocateProbs(&ring.lzma2State, props[0], alloc)
                                         : SZ_ERROR_DATA)
                       : LzmaDec_AllocateProbs(&ring.lzma, props, propsSize, alloc);
@@ -69,7 +70,15 @@ SRes StepLzmaRing(LzmaRing& ring, UInt64 want) {
   const bool last = want == ring.unpackSize - ring.made;
   const void* in = nullptr;
   size_t lookahead = ring.inLeft < kLookahead ? static_cast<size_t>(ring.inLeft) : kLookahead;
-  RINOK(ILookInStream_Look(ring.in, &in, &lookahead))
+  static const Byte kEndMark = 0;
+  const bool mark = ring.inLeft == 0 && ring.markAfterInput;
+  if (mark) {
+    in = &kEndMark;  // offered once: a decoder that takes it for anything else fails after it
+    lookahead = 1;
+    ring.markAfterInput = false;
+  } else {
+    RINOK(ILookInStream_Look(ring.in, &in, &lookahead))
+  }
   SizeT inProcessed = lookahead;
   const SizeT before = dec.dicPos;
   const SizeT limit = dec.dicPos + static_cast<SizeT>(want);
@@ -80,7 +89,7 @@ SRes StepLzmaRing(LzmaRing& ring, UInt64 want) {
   SRes result = ring.lzma2 ? Lzma2Dec_DecodeToDic(&ring.lzma2State, limit, bytes, &inProcessed, finish, &status)
                            : LzmaDec_DecodeToDic(&ring.lzma, limit, bytes, &inProcessed, finish, &status);
   AddStageTime(kStageDecode, start, dec.dicPos - before);
-  ring.inLeft -= inProcessed;
+  if (!mark) ring.inLeft -= inProcessed;
   ring.made += dec.dicPos - before;
   if (result != SZ_OK) return result;
   if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
@@ -93,5 +102,5 @@ SRes StepLzmaRing(LzmaRing& ring, UInt64 want) {
     return SZ_OK;
   }
   if (inProcessed == 0 && before == dec.dicPos) return SZ_ERROR_DATA;
-  return ILookInStream_Skip(ring.in, inProcessed);
+  return mark ? SZ_OK : ILookInStream_Skip(ring.in, inProcessed);
 }

@@ -24,6 +24,9 @@ struct LzmaRing {
   UInt64 unpackSize = 0;
   UInt64 made = 0;         // output bytes so far
   bool finished = false;   // the coder's stream ended as it must
+  // LZMA2 only: the input is a range cut from a stream before a chunk (lzma2_cuts.h), so the end
+  // mark that closes a whole stream follows its last byte.
+  bool markAfterInput = false;
 
   CLzmaDec& Dec() { return lzma2 ? lzma2State.decoder : lzma; }
 };

@@ -3,7 +3,9 @@
 #include <7z.h>
 #include <7zCrc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "app/install_state.h"
@@ -12,6 +14,7 @@
 #include "payload/folder_plan.h"
 #include "payload/install_journal.h"
 #include "payload/setup_allocator.h"
+#include "payload/split_file.h"
 #include "payload/unpack_workers.h"
 #include "payload/unwritten_files.h"
 
@@ -19,11 +22,19 @@ namespace {
 
 std::atomic<unsigned> Workers{0};
 
-// What the workers of one unpacking share; the folder list is handed out one folder at a time.
+// A folder, or one range of a file cut into ranges.
+struct UnpackTask {
+  const FolderJob* job;
+  SplitFile* split;  // null for a whole folder
+  size_t range;
+  UInt64 bytes;
+};
+
+// What the workers of one unpacking share; the task list is handed out one task at a time.
 struct UnpackRun {
   const CSzArEx& db;
   const ArchiveSource& source;
-  const std::vector<FolderJob>& jobs;
+  const std::vector<UnpackTask>& tasks;
   const std::wstring& targetDir;
   UnpackTally& tally;
   std::atomic<size_t> next{0};
@@ -33,10 +44,13 @@ struct UnpackRun {
 // cannot have them decodes that folder whole through its first.
 void DecodeFolders(UnpackRun& run, SourceReaders& readers) {
   FolderCache cache;
-  for (size_t k = run.next.fetch_add(1); k < run.jobs.size() && !StopRequested();
+  for (size_t k = run.next.fetch_add(1); k < run.tasks.size() && !StopRequested();
        k = run.next.fetch_add(1)) {
-    const FolderJob& job = run.jobs[k];
-    if (job.streamed && EnsureSourceReaders(run.source, readers, job.plan.bcj2 ? 4 : 1)) {
+    const UnpackTask& task = run.tasks[k];
+    const FolderJob& job = *task.job;
+    if (task.split) {
+      WriteSplitRange(run.db, *task.split, task.range, readers.look[0], run.tally);
+    } else if (job.streamed && EnsureSourceReaders(run.source, readers, job.plan.bcj2 ? 4 : 1)) {
       WriteStreamedFolder(run.db, job.entries, job.plan, readers.look, run.targetDir, run.tally);
     } else {
       WriteDecodedFolder(run.db, job.entries, readers.look[0], cache, run.targetDir, run.tally);
@@ -85,6 +99,27 @@ bool PrepareTargets(const CSzArEx& db, const std::wstring& targetDir) {
   return false;
 }
 
+// Every folder is a task, but a large file that cuts into ranges (split_file.h) is one task per
+// range, so several workers share it; the largest first.
+std::vector<UnpackTask> PlanTasks(const CSzArEx& db, const std::vector<FolderJob>& jobs,
+                                  SourceStream& stream, const std::wstring& targetDir,
+                                  std::vector<std::unique_ptr<SplitFile>>* splits) {
+  std::vector<UnpackTask> tasks;
+  for (const FolderJob& job : jobs) {
+    auto split = std::make_unique<SplitFile>();
+    if (!StopRequested() && SplitLargeFile(db, job, stream, targetDir, split.get())) {
+      for (size_t k = 0; k < split->ranges.size(); ++k)
+        tasks.push_back(UnpackTask{&job, split.get(), k, split->ranges[k].unpackSize});
+      splits->push_back(std::move(split));
+    } else {
+      tasks.push_back(UnpackTask{&job, nullptr, 0, SzAr_GetFolderUnpackSize(&db.db, job.entries.folder)});
+    }
+  }
+  std::stable_sort(tasks.begin(), tasks.end(),
+                   [](const UnpackTask& a, const UnpackTask& b) { return a.bytes > b.bytes; });
+  return tasks;
+}
+
 }  // namespace
 
 unsigned LastUnpackWorkers() { return Workers.load(); }
@@ -118,11 +153,13 @@ bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& target
   }
   WriteEmptyFiles(db, emptyFiles, targetDir, tally);
 
+  std::vector<std::unique_ptr<SplitFile>> splits;
+  std::vector<UnpackTask> tasks = PlanTasks(db, jobs, stream, targetDir, &splits);
   uint64_t largest = 0;
   for (const FolderJob& job : jobs)
     if (job.memory > largest) largest = job.memory;
-  UnpackRun run{db, source, jobs, targetDir, tally};
-  const unsigned count = WorkerCount(UsableProcessors(), jobs.size(),
+  UnpackRun run{db, source, tasks, targetDir, tally};
+  const unsigned count = WorkerCount(UsableProcessors(), tasks.size(),
                                      largest, DecodeBudget());
   struct Caller {
     UnpackRun* run;
@@ -137,6 +174,7 @@ bool UnpackArchiveSource(const ArchiveSource& source, const std::wstring& target
     readers.first = readers.count = 1;
     DecodeFolders(*c.run, readers);
   }, &caller));
+  for (auto& split : splits) AbandonSplitFile(*split);
   PublishUnpackedProgress(tally);
 
   SzArEx_Free(&db, &SetupAllocator);

@@ -88,6 +88,33 @@ TEST_P(CipherStream, ReadAndSeekWalkTheWholeArchive) {
   EXPECT_EQ(stream_.position, plain_.size());
 }
 
+TEST_P(CipherStream, PeeksGiveAFewBytesAnywhereAndLeaveTheWindowAlone) {
+  const void* buf = nullptr;
+  size_t size = 100;
+  stream_.position = 1000;
+  ASSERT_EQ(stream_.vt.Look(&stream_.vt, &buf, &size), SZ_OK);
+  const uint64_t end = plain_.size();
+  struct Case {
+    uint64_t offset;
+    size_t size;
+    bool ok;
+  };
+  // Inside one block, across one and two block edges, the same bytes twice, the archive's end.
+  const Case cases[] = {{0, 6, true},        {13, 6, true},       {13, 6, true},      {300001, 32, true},
+                        {end - 6, 6, true},  {end - 5, 6, false}, {end, 1, false},    {0, 33, false}};
+  for (const Case& c : cases) {
+    Byte out[40] = {};
+    ASSERT_EQ(PeekCipherBytes(stream_, c.offset, out, c.size), c.ok) << c.offset;
+    if (c.ok) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), c.size), plain_.substr(c.offset, c.size)) << c.offset;
+    }
+  }
+  EXPECT_EQ(stream_.position, 1000u);
+  size = 100;
+  ASSERT_EQ(stream_.vt.Look(&stream_.vt, &buf, &size), SZ_OK);
+  EXPECT_EQ(std::string(static_cast<const char*>(buf), size), plain_.substr(1000, size));
+}
+
 std::string SourceName(const testing::TestParamInfo<Source>& info) {
   static const char* const names[] = {"Memory", "File", "MissingFile"};
   return names[static_cast<int>(info.param)];
