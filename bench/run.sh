@@ -12,6 +12,8 @@
 #   PIN=5                the first CPU of the pinned passes
 #   NSIS=1               0 leaves out the comparison installer (it takes ~6x as long as 7za)
 #                        and the one-solid-archive size reference (7zz needs minutes and GBs)
+#   ALSO=                a second payload_bench.exe of the same release (another build of the
+#                        job, e.g. other compiler flags), run beside the first (one variant only)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -20,6 +22,7 @@ ROUNDS=${ROUNDS:-5}
 PIN=${PIN:-5}
 CORES=${CORES:-"1 2 4 all"}
 NSIS=${NSIS:-1}
+ALSO=${ALSO:-}
 python=/usr/bin/python3
 
 # What the benchmark needs beyond the project's own build dependencies.
@@ -111,6 +114,10 @@ for v in $VARIANTS; do
       printf '%s\t%s\t%s\n' "comparison installer /S" "$work/nsis" "wine '$dir/peer-setup.exe' /S '/D=C:\\zvbench\\nsis'"
     fi
     printf '%s\t%s\t%s\n' "payload job" "$work/ours" "wine '$dir/payload_bench.exe' 'C:\\zvbench\\ours'"
+    if [ -n "$ALSO" ]; then
+      outputs="$outputs also"
+      printf '%s\t%s\t%s\n' "payload job, $ALSO" "$work/also" "wine '$ALSO' 'C:\\zvbench\\also'"
+    fi
   } >"$commands"
   for cores in $CORES; do
     cpu=; [ "$cores" != all ] && cpu=$PIN-$((PIN + cores - 1))
