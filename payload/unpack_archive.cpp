@@ -28,6 +28,7 @@ struct UnpackTask {
   SplitFile* split;  // null for a whole folder
   size_t range;
   UInt64 bytes;
+  size_t order;  // equal sizes keep the folders' order
 };
 
 // What the workers of one unpacking share; the task list is handed out one task at a time.
@@ -109,14 +110,16 @@ std::vector<UnpackTask> PlanTasks(const CSzArEx& db, const std::vector<FolderJob
     auto split = std::make_unique<SplitFile>();
     if (!StopRequested() && SplitLargeFile(db, job, stream, targetDir, split.get())) {
       for (size_t k = 0; k < split->ranges.size(); ++k)
-        tasks.push_back(UnpackTask{&job, split.get(), k, split->ranges[k].unpackSize});
+        tasks.push_back(UnpackTask{&job, split.get(), k, split->ranges[k].unpackSize, 0});
       splits->push_back(std::move(split));
     } else {
-      tasks.push_back(UnpackTask{&job, nullptr, 0, SzAr_GetFolderUnpackSize(&db.db, job.entries.folder)});
+      tasks.push_back(UnpackTask{&job, nullptr, 0, SzAr_GetFolderUnpackSize(&db.db, job.entries.folder), 0});
     }
   }
-  std::stable_sort(tasks.begin(), tasks.end(),
-                   [](const UnpackTask& a, const UnpackTask& b) { return a.bytes > b.bytes; });
+  for (size_t k = 0; k < tasks.size(); ++k) tasks[k].order = k;
+  std::sort(tasks.begin(), tasks.end(), [](const UnpackTask& a, const UnpackTask& b) {
+    return a.bytes != b.bytes ? a.bytes > b.bytes : a.order < b.order;
+  });
   return tasks;
 }
 
