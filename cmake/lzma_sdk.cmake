@@ -6,5 +6,3 @@ list(TRANSFORM LZMA_SDK_SOURCES PREPEND ${LZMA_SDK_DIR}/)
 add_library(lzma_sdk STATIC ${LZMA_SDK_SOURCES})
 target_include_directories(lzma_sdk SYSTEM PUBLIC ${LZMA_SDK_DIR})
 target_compile_options(lzma_sdk PRIVATE -O2)
-# The decoder's hot loop, built for speed: about 1.5 KB more in the installer.
-set_source_files_properties(${LZMA_SDK_DIR}/LzmaDec.c PROPERTIES COMPILE_OPTIONS -O3)
