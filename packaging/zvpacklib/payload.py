@@ -37,11 +37,9 @@ def archive_switches(block_mib: int = SOLID_BLOCK_MIB):
     """7zz's switches for folders of at most `block_mib` MiB with a dictionary of that size."""
     # The LZMA2 block size named: left to 7zz it is four dictionaries on four or more threads and
     # one unbroken stream on fewer, so the same release packed to other bytes on a small machine.
-    # Each block starts with a dictionary reset and decodes on its own, so the installer decodes
-    # the blocks of one large file on several workers; two dictionaries (32 MiB) give them more to
-    # share than four at a cost of a few bytes in 100,000.
+    # Each block starts with a dictionary reset and decodes on its own.
     return ([s if not s.startswith("-ms=") else f"-ms={block_mib}m" for s in _ARCHIVE_SWITCHES]
-            + [f"-m0=LZMA2:d={block_mib}m:c={2 * block_mib}m"])
+            + [f"-m0=LZMA2:d={block_mib}m:c={4 * block_mib}m"])
 
 
 def is_pe_image(path: str) -> bool:
