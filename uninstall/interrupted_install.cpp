@@ -87,8 +87,14 @@ bool JournalIsSafe(const Journal& journal, const std::vector<std::wstring>& prot
       case L'F':
         if (!BelowAny(entry.path, dir, outside)) return false;
         break;
+      case L'B':
+        // The earlier bundle's copy: in the attempt's own aside folder, under the same name.
+        if (!SameIgnoringCase(entry.aside, BundleAsideCopy(journal.asideDir,
+                                                           entry.path.substr(entry.path.rfind(L'\\') + 1))))
+          return false;
+        [[fallthrough]];
       case L'E':
-        // Only a bundle of the common folder's product folder, which the elevated step removes.
+        // Only a bundle of the common folder's product folder, which the elevated step puts back.
         if (!Below(entry.path, CommonPluginFolder()) ||
             entry.path.find(L'\\', CommonPluginFolder().size() + 1) != std::wstring::npos)
           return false;
@@ -115,7 +121,7 @@ InterruptedInstall CompleteInterruptedInstall(const std::wstring& journalFile) {
   if (read && ProcessRuns(journal.pid, journal.started)) return InterruptedInstall::kRunning;
   InterruptedInstall outcome = InterruptedInstall::kIgnored;
   if (read && JournalIsSafe(journal, ProtectedFolders(), JournalOutsideFolders(), OpensAsSameFolder)) {
-    ElevatedBundleRemoval = RemoveElevatedBundles;
+    ElevatedBundleUndo = UndoElevatedBundles;
     UndoJournal(journal);
     outcome = InterruptedInstall::kUndone;
   }
