@@ -9,6 +9,8 @@
 #include "install/registration.h"
 #include "install/vst3_places.h"
 #include "payload/install_journal.h"
+#include "install/plugin_helper.h"
+#include "tests/support/elevated_step.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/tree_snapshot.h"
@@ -93,6 +95,11 @@ TEST_F(Interrupted, AJournalOutsideAnInstallationIsRemovedAndNeverFollowed) {
       {"an elevated copy elsewhere", dir, {L'E', root + L"\\Other.vst3", {}}},
       {"an elevated copy deeper down", dir, {L'E', CommonPluginFolder() + L"\\x.vst3\\Contents", {}}},
       {"an elevated copy reached by climbing", dir, {L'E', CommonPluginFolder() + L"\\..\\Other", {}}},
+      // What the elevated step is asked to put back: from the attempt's own aside folder only.
+      {"an earlier bundle's copy elsewhere", dir, {L'B', CommonPluginFolder() + L"\\Lirvox.vst3", root + L"\\Lirvox.vst3"}},
+      {"an earlier bundle's copy under another name", dir,
+       {L'B', CommonPluginFolder() + L"\\Lirvox.vst3", BundleAsideCopy(AsideFolder(dir, 7), L"Other.vst3")}},
+      {"an earlier bundle elsewhere", dir, {L'B', root + L"\\Lirvox.vst3", BundleAsideCopy(AsideFolder(dir, 7), L"Lirvox.vst3")}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteBytes(bystander, "not the installer's"));
@@ -104,7 +111,7 @@ TEST_F(Interrupted, AJournalOutsideAnInstallationIsRemovedAndNeverFollowed) {
     EXPECT_FALSE(JournalIsSafe(journal, ProtectedFolders(), JournalOutsideFolders(), nullptr)) << c.what;
     std::wstring text = L"ZVJOURNAL 1\nP\t7\t1\nI\t" + c.installDir + L"\nF\t" + c.installDir + L"\\ok.bin\n";
     text += std::wstring(1, c.entry.kind) + L"\t" + c.entry.path;
-    if (c.entry.kind == L'R' || c.entry.kind == L'K') text += L"\t" + c.entry.aside;
+    if (!c.entry.aside.empty() || c.entry.kind == L'K') text += L"\t" + c.entry.aside;
     WriteText(journalFile, text + L"\n");
     EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kIgnored) << c.what;
     EXPECT_TRUE(FileExists(bystander)) << c.what;
@@ -113,12 +120,43 @@ TEST_F(Interrupted, AJournalOutsideAnInstallationIsRemovedAndNeverFollowed) {
   Journal elevated;
   elevated.installDir = dir;
   elevated.asideDir = AsideFolder(dir, 7);
-  elevated.entries = {{L'E', CommonPluginFolder() + L"\\Lirvox.vst3", {}}};
+  elevated.entries = {{L'E', CommonPluginFolder() + L"\\Lirvox.vst3", {}},
+                      {L'B', CommonPluginFolder() + L"\\说明.txt", BundleAsideCopy(elevated.asideDir, L"说明.txt")}};
   EXPECT_TRUE(JournalIsSafe(elevated, ProtectedFolders(), JournalOutsideFolders(), nullptr));
 
   WriteBytes(journalFile, "not a journal");
   EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kIgnored);
   EXPECT_FALSE(FileExists(journalFile));
+}
+
+// An attempt killed after the elevated step overwrote an earlier release's bundle: the next start
+// asks that step to put the bundle back from the copy in the attempt's aside folder, while the
+// attempt's registration still stands, and only then takes the registration back.
+TEST_F(Interrupted, AKilledAttemptsOverwrittenBundleComesBackThroughTheElevatedStep) {
+  bool (*savedStart)(HWND, const std::wstring&, DWORD*) = ElevatedHelperStart;
+  ElevatedHelperStart = InProcessHelperStart;
+  const std::wstring bundle = CommonPluginFolder() + L"\\ZvReplayRestore.vst3";
+  const std::wstring added = CommonPluginFolder() + L"\\ZvReplayAdded.vst3";
+  const std::wstring aside = AsideFolder(dir, 7), copy = BundleAsideCopy(aside, L"ZvReplayRestore.vst3");
+  ASSERT_TRUE(SHCreateDirectoryExW(nullptr, (bundle + L"\\Contents").c_str(), nullptr) == ERROR_SUCCESS);
+  ASSERT_TRUE(WriteBytes(bundle + L"\\Contents\\x.vst3", "earlier"));
+  const Snapshot before = TakeSnapshot({bundle, added, dir}, UninstallKeyPath);
+  // What the attempt had done when it was killed.
+  SHCreateDirectoryExW(nullptr, (copy + L"\\Contents").c_str(), nullptr);
+  WriteBytes(copy + L"\\Contents\\x.vst3", "earlier");
+  WriteBytes(bundle + L"\\Contents\\x.vst3", "new");
+  WriteBytes(bundle + L"\\only-new.dll", "new");
+  SHCreateDirectoryExW(nullptr, added.c_str(), nullptr);
+  WriteBytes(added + L"\\x", "new");
+  RegisterInstallLocation(dir);
+  WriteText(journalFile, L"ZVJOURNAL 1\nP\t7\t1\nI\t" + dir + L"\nD\t" + dir + L"\nK\t" + UninstallKeyPath +
+                             L"\t\nB\t" + bundle + L"\t" + copy + L"\nE\t" + added + L"\n");
+  InProcessHelperAsked.clear();
+  EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kUndone);
+  EXPECT_EQ(InProcessHelperAsked.substr(0, 12), L"/vst3restore");
+  EXPECT_EQ(SnapshotDifference(before, TakeSnapshot({bundle, added, dir}, UninstallKeyPath)), "");
+  ElevatedHelperStart = savedStart;
+  RemoveTree(bundle);
 }
 
 }  // namespace
