@@ -14,17 +14,14 @@ WINE_RUN=${1:?} PREFIX=${2:?} INSTALLER=${3:?} RUN_TO_END=${4:?} PROBE=${5:?} FI
 title="Lirvox 安装程序"
 caption="退出安装"
 product_dir="$install_dir/Lirvox"
-user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
-per_user_vst3="$user_dir/AppData/Local/Programs/Common/VST3/ZV VST"
-product_key='HKCU\Software\沃澜网络\Lirvox'
 work=$(mktemp -d)
 run_pid=
 
 cancel_clean_up() {
   [ -n "$run_pid" ] && end_run "$run_pid"
   clean_up
-  rm -rf "$per_user_vst3" "$work"
-  wine reg delete "$product_key" /f </dev/null >/dev/null 2>&1
+  remove_user_state
+  rm -rf "$work"
 }
 trap cancel_clean_up EXIT
 
@@ -35,8 +32,7 @@ question_shown() { wait_window "$1" "$caption" "$run_pid" >/dev/null; }
 voice_files() { find "$product_dir/DSP/voices" -type f 2>/dev/null | wc -l; }
 
 remove_installation
-rm -rf "$per_user_vst3"
-wine reg delete "$product_key" /f </dev/null >/dev/null 2>&1
+remove_user_state
 [ -d "$product_dir" ] && fail "an earlier installation could not be removed"
 
 printf '"%s"' "$(winepath -w "$INSTALLER" 2>/dev/null)" >"$work/command.txt"
@@ -78,7 +74,7 @@ wine reg query "$product_key" </dev/null >/dev/null 2>&1 && fail "the cancelled 
 [ -e "$vst3_dir/Lirvox.vst3" ] && fail "the cancelled attempt deployed the plug-in to the common folder"
 [ -e "$per_user_vst3" ] && fail "the cancelled attempt deployed the plug-in to the user's folder"
 [ -e "$user_dir/Desktop/Lirvox.lnk" ] && fail "the cancelled attempt made a desktop shortcut"
-[ -e "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox" ] &&
+[ -e "$start_menu" ] &&
   fail "the cancelled attempt made the start-menu folder"
 ls "$user_dir"/AppData/Local/ZvSetup-*.journal >/dev/null 2>&1 && fail "the attempt's journal is left"
 echo "cancel journey done: 是 during the unpacking ended the installer with 1602 and left nothing"

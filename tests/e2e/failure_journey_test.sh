@@ -99,11 +99,11 @@ check_failed_install() {
     fail "the undone attempt left $(find "$install_dir" | head -n 3 | tr '\n' ' ')"
   wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1 && fail "a failed install job registered the product"
   [ -e "$vst3_dir/Lirvox.vst3" ] && fail "a failed install job deployed the plug-in"
-  for user_dir in "$PREFIX"/drive_c/users/*; do
-    [ -e "$user_dir/Desktop/Lirvox.lnk" ] && fail "a failed install job made a desktop shortcut"
-    [ -e "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox" ] &&
+  for profile in "$PREFIX"/drive_c/users/*; do
+    [ -e "$profile/Desktop/Lirvox.lnk" ] && fail "a failed install job made a desktop shortcut"
+    [ -e "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox" ] &&
       fail "a failed install job made the start-menu folder"
-    ls "$user_dir"/AppData/Local/ZvSetup-*.journal >/dev/null 2>&1 && fail "the attempt's journal is left"
+    ls "$profile"/AppData/Local/ZvSetup-*.journal >/dev/null 2>&1 && fail "the attempt's journal is left"
   done
   return 0
 }

@@ -26,9 +26,7 @@ outside=("$journey_root/keep-me.txt" "$(dirname "$PREFIX")/wine-drive-d/zv_journ
 uninstall_bat="$PREFIX/drive_c/e2e-uninstall.bat"
 uninstall_log="$PREFIX/drive_c/e2e-uninstall.log"
 export_file="$SHOTS/uninstall-key.reg"
-user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
 outside+=("$user_dir/zv_journey_marker.txt")
-start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
 uninstaller_pid= uninstaller_process=
 
 journey_clean_up() {

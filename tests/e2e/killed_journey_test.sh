@@ -14,17 +14,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 title="Lirvox 安装程序"
 product_dir="$install_dir/Lirvox"
-user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
-per_user_vst3="$user_dir/AppData/Local/Programs/Common/VST3/ZV VST"
-product_key='HKCU\Software\沃澜网络\Lirvox'
 SHOTS=$(mktemp -d)
 run_pid=
 
 killed_clean_up() {
   [ -n "$run_pid" ] && end_run "$run_pid"
   clean_up
-  rm -rf "$per_user_vst3" "$SHOTS" "$user_dir"/AppData/Local/ZvSetup-*.journal
-  wine reg delete "$product_key" /f </dev/null >/dev/null 2>&1
+  remove_user_state
+  rm -rf "$SHOTS"
 }
 trap killed_clean_up EXIT
 
@@ -36,7 +33,7 @@ voice_files() { find "$product_dir/DSP/voices" -type f 2>/dev/null | wc -l; }
 snapshot() {
   (cd "$install_dir" && find . -mindepth 1 -printf '%y %p\n' | sort && find . -type f -exec sha256sum {} + | sort)
   find "$vst3_dir" "$per_user_vst3" "$user_dir/Desktop/Lirvox.lnk" \
-    "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox" 2>/dev/null
+    "$start_menu" 2>/dev/null
   journals
   wine reg query "$uninstall_key" </dev/null 2>/dev/null | tr -d '\r'
   wine reg query "$product_key" /s </dev/null 2>/dev/null | tr -d '\r'
@@ -58,8 +55,7 @@ setup_process() {
 }
 
 remove_installation
-rm -rf "$per_user_vst3" "$user_dir"/AppData/Local/ZvSetup-*.journal
-wine reg delete "$product_key" /f </dev/null >/dev/null 2>&1
+remove_user_state
 mkdir -p "$install_dir"
 printf '我的录音清单\r\n' >"$install_dir/录音清单.txt"
 before=$(snapshot)

@@ -13,9 +13,7 @@ KEY_FILE=${7:?}
 . "$(cd "$(dirname "$0")/../harness" && pwd)/window_driver.sh"
 
 drive_d="$(dirname "$PREFIX")/wine-drive-d"
-user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
 desktop_link="$user_dir/Desktop/Lirvox.lnk"
-start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
 work=$(mktemp -d)
 listener_pid=
 first_pid=

@@ -16,8 +16,6 @@ typed_dir='D:\upgrade\Lirvox'
 upgrade_root="$(dirname "$PREFIX")/wine-drive-d/upgrade"
 dir="$upgrade_root/Lirvox"
 v2_release="$(dirname "$V2")/release"
-user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
-start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
 export_file="$SHOTS/uninstall-key.reg"
 uninstaller_pid=
 

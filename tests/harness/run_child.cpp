@@ -64,14 +64,21 @@ int wmain() {
     return 2;
   }
 
-  std::wstring command = rest;  // CreateProcessW may write into it
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION child = {};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &child)) {
-    Say(L"could not start " + std::wstring(rest) + L" (" + ErrorText(GetLastError()) + L")");
-    return 3;
+  // ERROR_INTERNAL_ERROR: the new process ended before its start was complete, so none of the
+  // program's own code ran. Seen now and then under Wine on a busy machine; the start is tried
+  // again (twice at most), and said.
+  for (int attempt = 1;; ++attempt) {
+    std::wstring command = rest;  // CreateProcessW may write into it
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &child))
+      break;
+    const DWORD error = GetLastError();
+    Say(L"could not start " + std::wstring(rest) + L" (" + ErrorText(error) + L", attempt " +
+        std::to_wstring(attempt) + L")");
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) return 3;
   }
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD code = 1;

@@ -10,6 +10,11 @@ zv_ensure_display "${ZV_XVFB_DIR:-$(dirname "$PREFIX")/xvfb}"
 install_dir="$(dirname "$PREFIX")/wine-drive-d/沃澜网络"
 vst3_dir="$PREFIX/drive_c/Program Files/Common Files/VST3/ZV VST"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{5E1A7C30-94B2-4F6D-8C11-07D3B9A2E4F8}'
+product_key='HKCU\Software\沃澜网络\Lirvox'
+# The prefix's own user (not Public): where the links, the per-user plug-in and the journals go.
+user_dir=$(ls -d "$PREFIX"/drive_c/users/* 2>/dev/null | grep -v /Public | head -n 1)
+per_user_vst3="$user_dir/AppData/Local/Programs/Common/VST3/ZV VST"
+start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
 installer_pid= product_pid=
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -17,11 +22,19 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 remove_installation() {
   rm -rf "$install_dir" "$vst3_dir/Lirvox.vst3"
   rmdir "$vst3_dir" "$(dirname "$vst3_dir")" 2>/dev/null
-  for user_dir in "$PREFIX"/drive_c/users/*; do
-    rm -f "$user_dir/Desktop/Lirvox.lnk"
-    rm -rf "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
+  local profile
+  for profile in "$PREFIX"/drive_c/users/*; do
+    rm -f "$profile/Desktop/Lirvox.lnk"
+    rm -rf "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lirvox"
   done
   wine reg delete "$uninstall_key" /f </dev/null >/dev/null 2>&1
+}
+
+# What an attempt may leave besides the installation: the per-user plug-in, the journals of an
+# interrupted attempt and the product's own key.
+remove_user_state() {
+  rm -rf "$per_user_vst3" "$user_dir"/AppData/Local/ZvSetup-*.journal
+  wine reg delete "$product_key" /f </dev/null >/dev/null 2>&1
 }
 
 # True when process $1 is $2 or was started, directly or not, by the wine-run whose process id

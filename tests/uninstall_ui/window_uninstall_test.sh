@@ -20,7 +20,6 @@ install_through_window
 kill "$product_pid" 2>/dev/null
 product_pid=
 echo "bystander" >"$outside"
-user_dir=$(ls -d "$PREFIX"/drive_c/users/* | grep -v /Public | head -n 1)
 [ -f "$user_dir/Desktop/Lirvox.lnk" ] || fail "no desktop shortcut after the installation"
 
 "$WINE_RUN" 'D:\沃澜网络\Lirvox\uninstall.exe' /uninstall </dev/null >/dev/null 2>&1 &
