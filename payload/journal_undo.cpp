@@ -75,7 +75,8 @@ UndoOutcome UndoJournal(const Journal& journal) {
       done = PutKeyBack(*it);
     }
     if (it->kind == L'E') added.push_back(it->path);
-    if (it->kind == L'B') replaced.push_back(it->path);
+    // Without its copy the step would only remove the bundle; the new one stays rather.
+    if (it->kind == L'B') (Exists(it->aside) ? replaced : outcome.left).push_back(it->path);
     if (!done) outcome.left.push_back(it->kind == L'K' ? L"HKEY_CURRENT_USER\\" + it->path : it->path);
   }
   elevatedUndo();

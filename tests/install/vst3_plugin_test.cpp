@@ -251,17 +251,20 @@ TEST_F(PluginFixture, AnUndoPutsTheCommonFolderBackThroughTheElevatedStep) {
   struct Case {
     const char* what;
     bool earlier;  // the earlier release's bundle is there
+    bool copyLost;  // its copy in the aside folder is gone before the undo
     DWORD answer;
     bool mayPrompt;
-  } cases[] = {{"a new bundle: removed", false, kPluginHelperDone, true},
-               {"an earlier bundle: put back", true, kPluginHelperDone, true},
-               {"the step is refused", true, kPluginHelperFailed, true},
-               {"a run that may not prompt", true, kPluginHelperDone, false}};
+  } cases[] = {{"a new bundle: removed", false, false, kPluginHelperDone, true},
+               {"an earlier bundle: put back", true, false, kPluginHelperDone, true},
+               {"the step is refused", true, false, kPluginHelperFailed, true},
+               {"a run that may not prompt", true, false, kPluginHelperDone, false},
+               {"the earlier bundle's copy is gone", true, true, kPluginHelperDone, true}};
   for (const Case& c : cases) {
     InstallDir = scratch + L"\\Lirvox";
     // The bundle it overwrote first, by name only; nothing else of the installation.
     const std::wstring asked =
         !c.mayPrompt ? L""
+        : c.copyLost ? L"/vst3remove \"ZvElevatedUndo.vst3\""
         : c.earlier  ? L"/vst3restore " + QuotedArgument(InstallDir) + L" \"~zvsetup." +
                           std::to_wstring(GetCurrentProcessId()) +
                           L"\" \"ZvElevatedKept.vst3\" \"ZvElevatedUndo.vst3\""
@@ -275,17 +278,24 @@ TEST_F(PluginFixture, AnUndoPutsTheCommonFolderBackThroughTheElevatedStep) {
     }
     const Snapshot before = TakeSnapshot({kept, copied}, L"");
     BeginJournal(InstallDir, scratch + L"\\attempt.journal");
+    PluginPromptAllowed = true;
     DeployVst3Plugin();
     EXPECT_EQ(DeployedPluginPlace, PluginPlace::kCommon) << c.what;
     EXPECT_EQ(ReadBytes(kept + L"\\Contents\\x86_64-win\\x.vst3"), "new") << c.what;
+    const std::wstring aside = AsideFolder(InstallDir, GetCurrentProcessId());
+    if (c.copyLost) DeleteAsideFolder(aside);
     InProcessHelperAsked.clear();
     InProcessHelperAnswer = c.answer;
     PluginPromptAllowed = c.mayPrompt;
     const UndoOutcome outcome = UndoCurrentAttempt();
     InProcessHelperAnswer = kPluginHelperDone;
-    const std::wstring aside = AsideFolder(InstallDir, GetCurrentProcessId());
     EXPECT_EQ(InProcessHelperAsked.substr(0, c.earlier ? std::wstring::npos : asked.size()), asked) << c.what;
-    if (c.answer == kPluginHelperDone && c.mayPrompt) {
+    if (c.copyLost) {
+      // Without its copy the step is not asked to take the bundle away: the new one stays.
+      EXPECT_EQ(outcome.left, std::vector<std::wstring>{kept}) << c.what;
+      EXPECT_EQ(ReadBytes(kept + L"\\Contents\\x86_64-win\\x.vst3"), "new") << c.what;
+      EXPECT_FALSE(FolderExists(copied)) << c.what;
+    } else if (c.answer == kPluginHelperDone && c.mayPrompt) {
       EXPECT_TRUE(outcome.Restored()) << c.what;
       EXPECT_EQ(SnapshotDifference(before, TakeSnapshot({kept, copied}, L"")), "") << c.what;
       EXPECT_FALSE(FolderExists(aside)) << c.what;
