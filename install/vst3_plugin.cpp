@@ -61,6 +61,8 @@ void DeployVst3Plugin() {
   const std::vector<std::wstring> bundles = BundleNames(source);
   if (bundles.empty()) return;
   const PluginRecord earlier = RecordedPlugin();
+  // The record of the plug-in's place is this attempt's to take back as well.
+  JournalKey(ProductKeyPath());
 
   PluginAttempts attempts;
   attempts.copyToCommon = [&] { return DeployInto(source, CommonPluginFolder()); };

@@ -19,6 +19,7 @@ bool Active = false;
 std::wstring File, Dir, Aside;
 std::vector<std::wstring> NotedFolders, Remembered;
 unsigned AsideCount = 0;
+unsigned KeyBackups = 0;  // one backup key per journaled key
 std::wstring Pending;  // lines not yet on disk
 
 bool Exists(const std::wstring& path) {
@@ -91,7 +92,10 @@ std::wstring NextAside() {
   return Aside + L"\\" + DecimalText(AsideCount);
 }
 
-std::wstring BackupKey() { return L"Software\\ZvSetup-backup-" + DecimalText(GetCurrentProcessId()); }
+std::wstring BackupKey(unsigned index) {
+  return L"Software\\ZvSetup-backup-" + DecimalText(GetCurrentProcessId()) +
+         (index ? L"-" + DecimalText(index) : std::wstring());
+}
 
 uint64_t Number(const std::wstring& text) {
   uint64_t value = 0;
@@ -134,6 +138,7 @@ void BeginJournal(const std::wstring& installDir, const std::wstring& journalFil
   Aside = AsideFolder(installDir, pid);
   NotedFolders.clear();
   AsideCount = 0;
+  KeyBackups = 0;
   Active = !File.empty();
   Pending = L"ZVJOURNAL 1\nP\t" + DecimalText(pid) + L"\t" +
             DecimalText(static_cast<long long>((static_cast<uint64_t>(created.dwHighDateTime) << 32) |
@@ -242,7 +247,7 @@ void JournalKey(const std::wstring& keyPath) {
   std::wstring backup;
   HKEY source = nullptr, copy = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &source) == ERROR_SUCCESS) {
-    backup = BackupKey();
+    backup = BackupKey(KeyBackups++);
     RegDeleteTreeW(HKEY_CURRENT_USER, backup.c_str());
     if (RegCreateKeyExW(HKEY_CURRENT_USER, backup.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &copy, nullptr) == ERROR_SUCCESS) {
@@ -261,7 +266,7 @@ void CommitJournal() {
   Pending = L"C\n";
   Flush();
   DeleteAsideFolder(Aside);
-  RegDeleteTreeW(HKEY_CURRENT_USER, BackupKey().c_str());
+  for (unsigned i = 0; i < KeyBackups; ++i) RegDeleteTreeW(HKEY_CURRENT_USER, BackupKey(i).c_str());
   DeleteFileW(File.c_str());
   Active = false;
 }

@@ -8,6 +8,7 @@
 #include "install/registration.h"
 #include "install/vst3_places.h"
 #include "install/vst3_plugin.h"
+#include "install/vst3_record.h"
 #include "payload/journal_undo.h"
 #include "payload/release_manifest.h"
 #include "uninstall/path_compare.h"
@@ -75,7 +76,7 @@ bool JournalIsSafe(const Journal& journal, const std::vector<std::wstring>& prot
   for (const JournalEntry& entry : journal.entries) {
     switch (entry.kind) {
       case L'K':
-        if (entry.path != UninstallKeyPath ||
+        if ((entry.path != UninstallKeyPath && entry.path != ProductKeyPath()) ||
             (!entry.aside.empty() && entry.aside.compare(0, 24, L"Software\\ZvSetup-backup-") != 0))
           return false;
         break;

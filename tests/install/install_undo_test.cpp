@@ -19,6 +19,7 @@
 #include "install/registration.h"
 #include "install/shortcuts.h"
 #include "install/vst3_plugin.h"
+#include "install/vst3_record.h"
 #include "payload/install_journal.h"
 #include "payload/journal_undo.h"
 #include "payload/unwritten_files.h"
@@ -75,7 +76,12 @@ struct InstallUndo : testing::Test {
     RemoveTree(links.folder);
     RemoveTree(bundle);
   }
-  Snapshot Now() const { return TakeSnapshot({root, desktopLink, links.folder, bundle}, UninstallKeyPath); }
+  // The registration and the product's own key, where the plug-in's place is recorded.
+  Snapshot Now() const {
+    Snapshot now = TakeSnapshot({root, desktopLink, links.folder, bundle}, UninstallKeyPath);
+    now.merge(TakeSnapshot({}, ProductKeyPath()));
+    return now;
+  }
 
   // What the payload job does to the disk, through the same journal calls.
   void Unpack(const std::string& release) {

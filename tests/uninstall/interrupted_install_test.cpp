@@ -8,6 +8,7 @@
 
 #include "install/registration.h"
 #include "install/vst3_places.h"
+#include "install/vst3_record.h"
 #include "payload/install_journal.h"
 #include "install/plugin_helper.h"
 #include "tests/support/elevated_step.h"
@@ -45,7 +46,14 @@ TEST_F(Interrupted, AKilledAttemptIsUndoneOnceItsProcessIsGone) {
   ASSERT_TRUE(SHCreateDirectoryExW(nullptr, (root + L"\\D").c_str(), nullptr) == ERROR_SUCCESS);
   const std::wstring earlier = root + L"\\D\\earlier.txt";
   ASSERT_TRUE(WriteBytes(earlier, "there before"));
-  const Snapshot before = TakeSnapshot({root}, UninstallKeyPath);
+  // An earlier release's record of its plug-in, which the attempt rewrote.
+  RecordPlugin({L"C:\\earlier\\ZV VST", {L"Earlier.vst3"}});
+  const auto snapshot = [&] {
+    Snapshot now = TakeSnapshot({root}, UninstallKeyPath);
+    now.merge(TakeSnapshot({}, ProductKeyPath()));
+    return now;
+  };
+  const Snapshot before = snapshot();
 
   BeginJournal(dir, journalFile);
   std::wstring refused;
@@ -59,6 +67,8 @@ TEST_F(Interrupted, AKilledAttemptIsUndoneOnceItsProcessIsGone) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, UninstallKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr,
                             &key, nullptr), ERROR_SUCCESS);
   RegCloseKey(key);
+  JournalKey(ProductKeyPath());
+  RecordPlugin({L"C:\\new\\ZV VST", {L"New.vst3"}});
   EndJournal();  // the process "dies" here: only the file remains
 
   EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kRunning);
@@ -70,7 +80,7 @@ TEST_F(Interrupted, AKilledAttemptIsUndoneOnceItsProcessIsGone) {
   text[started] = text[started] == L'1' ? L'2' : L'1';
   WriteText(journalFile, text);
   EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kUndone);
-  EXPECT_EQ(SnapshotDifference(before, TakeSnapshot({root}, UninstallKeyPath)), "");
+  EXPECT_EQ(SnapshotDifference(before, snapshot()), "");
   EXPECT_EQ(CompleteInterruptedInstall(journalFile), InterruptedInstall::kNone);
 }
 
