@@ -15,6 +15,8 @@ PluginPlace DeployedPluginPlace = PluginPlace::kNone;
 
 namespace {
 
+PluginRecord EarlierPluginCopy;  // to remove once the installation stands
+
 bool StartElevatedCopy(HWND owner, const std::wstring& installDir) {
   DWORD code = 0;
   return ElevatedHelperStart(owner, L"/vst3copy " + QuotedArgument(installDir), &code) &&
@@ -57,6 +59,7 @@ bool UndoElevatedBundles(const Journal& journal, const std::vector<std::wstring>
 
 void DeployVst3Plugin() {
   DeployedPluginPlace = PluginPlace::kNone;
+  EarlierPluginCopy = {};
   const std::wstring source = InstallDir + L"\\" + kPluginFolderName;
   const std::vector<std::wstring> bundles = BundleNames(source);
   if (bundles.empty()) return;
@@ -95,5 +98,11 @@ void DeployVst3Plugin() {
   if (DeployedPluginPlace == PluginPlace::kNone || !RecordIsOurs(earlier, CommonVst3Folder(), PerUserVst3Folder())) return;
   const PluginRecord now = RecordedPlugin();
   if (CompareStringOrdinal(now.folder.c_str(), -1, earlier.folder.c_str(), -1, TRUE) == CSTR_EQUAL) return;
-  RemovePluginBundles(earlier.folder, earlier.bundles);
+  EarlierPluginCopy = earlier;
+  if (!JournalActive()) RemoveEarlierPluginCopy();
+}
+
+void RemoveEarlierPluginCopy() {
+  if (!EarlierPluginCopy.folder.empty()) RemovePluginBundles(EarlierPluginCopy.folder, EarlierPluginCopy.bundles);
+  EarlierPluginCopy = {};
 }

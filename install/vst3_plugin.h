@@ -32,3 +32,8 @@ bool UndoElevatedBundles(const Journal& journal, const std::vector<std::wstring>
 // The deployment of InstallDir + "\ZV VST" for a ticked "安装 VST3 版本". Never fails the
 // installation.
 void DeployVst3Plugin();
+
+// Removes the earlier release's copy at the other plug-in place, which DeployVst3Plugin leaves
+// while an attempt's journal runs so that an undo finds it where it was: called once the
+// installation is committed.
+void RemoveEarlierPluginCopy();

@@ -106,6 +106,7 @@ struct InstallUndo : testing::Test {
     Unpack(release);
     ASSERT_TRUE(RunInstallSteps()) << Narrow(InstallError);
     CommitJournal();
+    RemoveEarlierPluginCopy();
   }
 
   HKEY redirected = nullptr;
@@ -239,6 +240,35 @@ TEST_F(UpgradeUndo, AFinishedUpgradeReplacesTheReleaseAndKeepsTheUsersFiles) {
   EXPECT_EQ(ReadBytes(InstallDir + L"\\lang\\zh.txt"), "new " + Narrow(InstallDir + L"\\lang\\zh.txt"));
   EXPECT_EQ(ReadBytes(InstallDir + L"\\lang\\mine.txt"), "the user's own");
   EXPECT_FALSE(FolderExists(InstallDir + L"\\~zvsetup." + std::to_wstring(GetCurrentProcessId())));
+}
+
+// The earlier release's plug-in went to the user's own folder; the new one goes to the common
+// folder. Its copy at the user's place goes only with the commit: an undo finds it as it was.
+TEST_F(UpgradeUndo, TheEarlierCopyAtTheOtherPlaceGoesOnlyOnceTheUpgradeStands) {
+  const std::wstring name = bundle.substr(bundle.rfind(L'\\') + 1);
+  const std::wstring perUser = PerUserPluginFolder() + L"\\" + name;
+  RemoveTree(bundle);
+  ASSERT_TRUE(SHCreateDirectoryExW(nullptr, perUser.c_str(), nullptr) == ERROR_SUCCESS);
+  ASSERT_TRUE(WriteBytes(perUser + L"\\x.vst3", "the earlier release's"));
+  RecordPlugin({PerUserPluginFolder(), {name}});
+  const auto snapshot = [&] {
+    Snapshot now = Now();
+    now.merge(TakeSnapshot({perUser}, UninstallKeyPath));
+    return now;
+  };
+  const Snapshot earlier = snapshot();
+
+  Unpack("new");
+  ASSERT_TRUE(RunInstallSteps()) << Narrow(InstallError);
+  ASSERT_EQ(DeployedPluginPlace, PluginPlace::kCommon);  // Wine: the common folder is writable
+  EXPECT_TRUE(FolderExists(perUser)) << "removed before the upgrade stood";
+  EXPECT_TRUE(UndoCurrentAttempt().Restored());
+  EXPECT_EQ(SnapshotDifference(earlier, snapshot()), "");
+
+  Install("new");
+  EXPECT_FALSE(FolderExists(perUser)) << "the copy at the other place stayed";
+  EXPECT_TRUE(FolderExists(bundle));
+  RemoveTree(perUser);
 }
 
 // Where only the elevated step may write the common plug-in folder (every Wine process may, so
