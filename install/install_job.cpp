@@ -120,6 +120,7 @@ DWORD WINAPI InstallJob(LPVOID) {
   HRESULT com = CoInitialize(nullptr);
   if (RunInstallSteps()) {
     CommitJournal();  // the earlier release's files set aside go only now
+    RemoveEarlierPluginCopy();
     InstallDone = true;
   } else if (StopRequested()) {
     // The window undoes a stopped attempt once every job has ended.

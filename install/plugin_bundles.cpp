@@ -38,8 +38,11 @@ std::vector<std::wstring> BundleNames(const std::wstring& folder) {
   return names;
 }
 
-bool CopyFolderTree(const std::wstring& source, const std::wstring& target) {
-  JournalFolders(target);
+namespace {
+
+// `journaled`: each folder and file noted for an undo first; the undo's own copies are not.
+bool CopyTree(const std::wstring& source, const std::wstring& target, bool journaled) {
+  if (journaled) JournalFolders(target);
   if (SHCreateDirectoryExW(nullptr, target.c_str(), nullptr) != ERROR_SUCCESS &&
       GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
     return false;
@@ -57,14 +60,33 @@ bool CopyFolderTree(const std::wstring& source, const std::wstring& target) {
     const std::wstring to = target + L"\\" + name;
     // One failed entry does not stop the rest: as much of the plug-in as possible arrives.
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (!CopyFolderTree(from, to)) complete = false;
-    } else if (!JournalBeforeWrite(to) || !CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+      if (!CopyTree(from, to, journaled)) complete = false;
+    } else if ((journaled && !JournalBeforeWrite(to)) || !CopyFileW(from.c_str(), to.c_str(), FALSE)) {
       complete = false;
     }
   } while (FindNextFileW(search, &found));
   if (GetLastError() != ERROR_NO_MORE_FILES) complete = false;
   FindClose(search);
   return complete;
+}
+
+}  // namespace
+
+bool CopyFolderTree(const std::wstring& source, const std::wstring& target) {
+  return CopyTree(source, target, true);
+}
+
+bool CopyBundleEntry(const std::wstring& from, const std::wstring& to) {
+  const DWORD attributes = GetFileAttributesW(from.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || IsLinkEntry(attributes)) return false;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return CopyTree(from, to, false);
+  return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
+
+bool ReplaceBundleEntry(const std::wstring& copy, const std::wstring& path) {
+  RemoveEntry(path);
+  const bool removed = GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+  return CopyBundleEntry(copy, path) && removed;
 }
 
 namespace {

@@ -13,6 +13,14 @@ std::vector<std::wstring> BundleNames(const std::wstring& folder);
 // True when everything was copied.
 bool CopyFolderTree(const std::wstring& source, const std::wstring& target);
 
+// Copies one top-level entry `from` (a bundle folder or a file, not a link) to `to`, outside the
+// journal: for the copies an undo puts back. True when everything was copied.
+bool CopyBundleEntry(const std::wstring& from, const std::wstring& to);
+
+// The entry `path` replaced whole by a copy of `copy`: removed first, so nothing of what was
+// there stays. True when it went and the copy is complete.
+bool ReplaceBundleEntry(const std::wstring& copy, const std::wstring& path);
+
 // Copies the top-level entries of `source` into `target`, over an earlier copy of the same name
 // whose files the new one does not have then go (nothing else of `target`); `bundles` gets the
 // names copied. False when the copy was incomplete or `source` has nothing.

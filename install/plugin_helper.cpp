@@ -7,6 +7,7 @@
 #include "install/vst3_places.h"
 #include "install/vst3_record.h"
 #include "install/plugin_bundles.h"
+#include "payload/install_journal.h"
 
 namespace {
 
@@ -75,15 +76,27 @@ PluginHelperAction PluginHelperActionOf(const std::vector<std::wstring>& args,
     values->assign(args.begin() + 1, args.end());
     return PluginHelperAction::kRemove;
   }
+  if (SameText(args[0], L"/vst3restore") && args.size() >= 4) {
+    values->assign(args.begin() + 1, args.end());
+    return PluginHelperAction::kRestore;
+  }
   return PluginHelperAction::kNone;
 }
 
-int PluginHelperCopy(const std::wstring& dir) {
-  // Only the registered installation's own plug-in folder, whatever the command line says.
+namespace {
+
+// Only the registered installation's own folders, whatever the command line says: "" otherwise.
+std::wstring RegisteredDirectory(const std::wstring& dir) {
   const std::wstring asked = NormalisedLocation(dir);
   const std::wstring registered = NormalisedLocation(RegisteredInstallLocation());
-  if (asked.empty() || registered.empty() || !SameText(asked, registered))
-    return kPluginHelperRefused;
+  return asked.empty() || registered.empty() || !SameText(asked, registered) ? std::wstring() : asked;
+}
+
+}  // namespace
+
+int PluginHelperCopy(const std::wstring& dir) {
+  const std::wstring asked = RegisteredDirectory(dir);
+  if (asked.empty()) return kPluginHelperRefused;
   const std::wstring source = JoinInstallPath(asked, kPluginFolderName);
   const std::wstring target = CommonPluginFolder();
   return CopyPluginBundles(source, target, nullptr) ? kPluginHelperDone : kPluginHelperFailed;
@@ -97,12 +110,26 @@ int PluginHelperRemove(const std::vector<std::wstring>& bundles) {
   return removed ? kPluginHelperDone : kPluginHelperFailed;
 }
 
-bool RunPluginHelper(int* exitCode) {
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (!argv) return false;
-  std::vector<std::wstring> args(argv + (count > 0 ? 1 : 0), argv + count);
-  LocalFree(argv);
+int PluginHelperRestore(const std::wstring& dir, const std::wstring& asideName,
+                        const std::vector<std::wstring>& bundles) {
+  const std::wstring asked = RegisteredDirectory(dir);
+  if (asked.empty() || !IsAsideFolderName(asideName) || bundles.empty()) return kPluginHelperRefused;
+  for (const std::wstring& bundle : bundles)
+    if (!IsBundleName(bundle)) return kPluginHelperRefused;
+  const std::wstring folder = CommonPluginFolder(), aside = JoinInstallPath(asked, asideName);
+  bool done = true;
+  std::vector<std::wstring> added;
+  for (const std::wstring& bundle : bundles) {
+    const std::wstring copy = BundleAsideCopy(aside, bundle);
+    if (GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES) added.push_back(bundle);
+    else if (!ReplaceBundleEntry(copy, folder + L"\\" + bundle)) done = false;
+  }
+  // Last: the product folder goes only when nothing is left in it.
+  if (!added.empty() && !RemovePluginBundles(folder, added)) done = false;
+  return done ? kPluginHelperDone : kPluginHelperFailed;
+}
+
+bool RunPluginHelperWith(const std::vector<std::wstring>& args, int* exitCode) {
   std::vector<std::wstring> values;
   switch (PluginHelperActionOf(args, &values)) {
     case PluginHelperAction::kCopy:
@@ -111,8 +138,20 @@ bool RunPluginHelper(int* exitCode) {
     case PluginHelperAction::kRemove:
       *exitCode = PluginHelperRemove(values);
       return true;
+    case PluginHelperAction::kRestore:
+      *exitCode = PluginHelperRestore(values[0], values[1], {values.begin() + 2, values.end()});
+      return true;
     case PluginHelperAction::kNone:
       break;
   }
   return false;
+}
+
+bool RunPluginHelper(int* exitCode) {
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!argv) return false;
+  std::vector<std::wstring> args(argv + (count > 0 ? 1 : 0), argv + count);
+  LocalFree(argv);
+  return RunPluginHelperWith(args, exitCode);
 }

@@ -1,5 +1,6 @@
 // The one step that may run elevated: this program started again through the consent prompt to
-// copy the plug-in into the common VST3 folder, or to remove it from there, and nothing else.
+// copy the plug-in into the common VST3 folder, or to remove it from there or put an earlier one
+// back, and nothing else.
 // It shows no window and exits with a code.
 #pragma once
 
@@ -15,10 +16,11 @@ constexpr int kPluginHelperDone = kExitSuccess;
 constexpr int kPluginHelperRefused = kExitBadCommandLine;  // the request names nothing of ours
 constexpr int kPluginHelperFailed = kExitFailed;           // the copy or removal was incomplete
 
-enum class PluginHelperAction { kNone, kCopy, kRemove };
+enum class PluginHelperAction { kNone, kCopy, kRemove, kRestore };
 
-// What the arguments after the program's name ask: "/vst3copy <installation directory>" or
-// "/vst3remove <bundle name>...". `values` gets the directory or the names.
+// What the arguments after the program's name ask: "/vst3copy <installation directory>",
+// "/vst3remove <bundle name>..." or "/vst3restore <installation directory> <aside folder name>
+// <bundle name>...". `values` gets what follows the verb.
 PluginHelperAction PluginHelperActionOf(const std::vector<std::wstring>& args,
                                         std::vector<std::wstring>* values);
 
@@ -30,6 +32,17 @@ int PluginHelperCopy(const std::wstring& dir);
 // Removes the named bundles (single names only) from the common folder's product folder, and
 // the folder when it is then empty.
 int PluginHelperRemove(const std::vector<std::wstring>& bundles);
+
+// Puts the common product folder's named bundles back as an undone attempt found them: each
+// replaced whole by its copy in the aside folder `asideName` of `dir`, or removed where that has
+// none (the attempt added it). Only for the registered installation directory, a plain aside
+// folder name and bundle names.
+int PluginHelperRestore(const std::wstring& dir, const std::wstring& asideName,
+                        const std::vector<std::wstring>& bundles);
+
+// What the helper does for `args` (the arguments after the program's name): true with
+// `exitCode` set when they ask for it.
+bool RunPluginHelperWith(const std::vector<std::wstring>& args, int* exitCode);
 
 // Runs the helper when this process's command line asks for it: true with `exitCode` set.
 bool RunPluginHelper(int* exitCode);

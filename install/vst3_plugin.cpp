@@ -15,6 +15,8 @@ PluginPlace DeployedPluginPlace = PluginPlace::kNone;
 
 namespace {
 
+PluginRecord EarlierPluginCopy;  // to remove once the installation stands
+
 bool StartElevatedCopy(HWND owner, const std::wstring& installDir) {
   DWORD code = 0;
   return ElevatedHelperStart(owner, L"/vst3copy " + QuotedArgument(installDir), &code) &&
@@ -34,15 +36,21 @@ bool DeployInto(const std::wstring& source, const std::wstring& folder) {
 
 bool (*ElevatedPluginCopy)(HWND owner, const std::wstring& installDir) = StartElevatedCopy;
 
-bool RemoveElevatedBundles(const std::vector<std::wstring>& bundlePaths) {
+bool UndoElevatedBundles(const Journal& journal, const std::vector<std::wstring>& added,
+                         const std::vector<std::wstring>& replaced) {
   const std::wstring folder = CommonPluginFolder() + L"\\";
-  std::wstring parameters = L"/vst3remove";
-  for (const std::wstring& path : bundlePaths) {
-    const std::wstring name = path.substr(path.rfind(L'\\') + 1);
-    if (CompareStringOrdinal(path.c_str(), -1, (folder + name).c_str(), -1, TRUE) != CSTR_EQUAL ||
-        !IsBundleName(name))
-      return false;
-    parameters += L" " + QuotedArgument(name);
+  const std::wstring asideName = journal.asideDir.substr(journal.asideDir.rfind(L'\\') + 1);
+  std::wstring parameters = replaced.empty() ? L"/vst3remove"
+                                             : L"/vst3restore " + QuotedArgument(journal.installDir) +
+                                                   L" " + QuotedArgument(asideName);
+  for (const std::vector<std::wstring>* paths : {&replaced, &added}) {
+    for (const std::wstring& path : *paths) {
+      const std::wstring name = path.substr(path.rfind(L'\\') + 1);
+      if (CompareStringOrdinal(path.c_str(), -1, (folder + name).c_str(), -1, TRUE) != CSTR_EQUAL ||
+          !IsBundleName(name))
+        return false;
+      parameters += L" " + QuotedArgument(name);
+    }
   }
   DWORD code = kPluginHelperFailed;
   return PluginPromptAllowed && ElevatedHelperStart(MainWindow, parameters, &code) &&
@@ -51,21 +59,31 @@ bool RemoveElevatedBundles(const std::vector<std::wstring>& bundlePaths) {
 
 void DeployVst3Plugin() {
   DeployedPluginPlace = PluginPlace::kNone;
+  EarlierPluginCopy = {};
   const std::wstring source = InstallDir + L"\\" + kPluginFolderName;
   const std::vector<std::wstring> bundles = BundleNames(source);
   if (bundles.empty()) return;
   const PluginRecord earlier = RecordedPlugin();
+  // The record of the plug-in's place is this attempt's to take back as well.
+  JournalKey(ProductKeyPath());
 
   PluginAttempts attempts;
   attempts.copyToCommon = [&] { return DeployInto(source, CommonPluginFolder()); };
   attempts.elevatedCopy = [&] {
-    // What the step copies this process may not remove: an undo asks the step again. Bundles
-    // already there (an earlier release's) are overwritten in place and stay.
-    ElevatedBundleRemoval = RemoveElevatedBundles;
+    // What the step writes this process may not undo: an undo asks the step again. A bundle
+    // already there (an earlier release's) is copied aside first, readable as it is to every
+    // user; without a complete copy nothing is overwritten.
+    ElevatedBundleUndo = UndoElevatedBundles;
+    std::vector<std::wstring> copies;
     for (const std::wstring& bundle : bundles) {
       const std::wstring path = CommonPluginFolder() + L"\\" + bundle;
-      if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) JournalElevatedBundle(path);
+      copies.emplace_back();
+      if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+      copies.back() = MakeBundleAside(bundle);
+      if (!copies.back().empty() && !CopyBundleEntry(path, copies.back())) return false;
     }
+    for (size_t i = 0; i < bundles.size(); ++i)
+      JournalElevatedBundle(CommonPluginFolder() + L"\\" + bundles[i], copies[i]);
     if (!ElevatedPluginCopy(MainWindow, InstallDir)) return false;
     // The helper copies; the source is this user's to remove, and only after a complete copy.
     DeleteTreeChecked(source);
@@ -80,5 +98,11 @@ void DeployVst3Plugin() {
   if (DeployedPluginPlace == PluginPlace::kNone || !RecordIsOurs(earlier, CommonVst3Folder(), PerUserVst3Folder())) return;
   const PluginRecord now = RecordedPlugin();
   if (CompareStringOrdinal(now.folder.c_str(), -1, earlier.folder.c_str(), -1, TRUE) == CSTR_EQUAL) return;
-  RemovePluginBundles(earlier.folder, earlier.bundles);
+  EarlierPluginCopy = earlier;
+  if (!JournalActive()) RemoveEarlierPluginCopy();
+}
+
+void RemoveEarlierPluginCopy() {
+  if (!EarlierPluginCopy.folder.empty()) RemovePluginBundles(EarlierPluginCopy.folder, EarlierPluginCopy.bundles);
+  EarlierPluginCopy = {};
 }

@@ -10,6 +10,7 @@
 
 #include "install/plugin_bundles.h"
 #include "install/vst3_places.h"
+#include "payload/install_journal.h"
 
 // Whether the deployment may show the consent prompt (false in runs without a window).
 extern bool PluginPromptAllowed;
@@ -21,11 +22,18 @@ extern PluginPlace DeployedPluginPlace;
 // owned by `owner`; true when it copied everything. Replaceable by tests.
 extern bool (*ElevatedPluginCopy)(HWND owner, const std::wstring& installDir);
 
-// Removes bundle folders of the common folder's product folder that the elevated step copied,
-// through that step (/vst3remove): this process may lack the rights. False for any other path,
-// in runs that may not prompt, or when the step did not remove them all.
-bool RemoveElevatedBundles(const std::vector<std::wstring>& bundlePaths);
+// Puts back the common folder's product folder bundles that the elevated step copied for the
+// attempt of `journal`, through that step (/vst3remove, or /vst3restore when it overwrote earlier
+// ones): this process may lack the rights. False for any other path, in runs that may not
+// prompt, or when the step did not do it all.
+bool UndoElevatedBundles(const Journal& journal, const std::vector<std::wstring>& added,
+                         const std::vector<std::wstring>& replaced);
 
 // The deployment of InstallDir + "\ZV VST" for a ticked "安装 VST3 版本". Never fails the
 // installation.
 void DeployVst3Plugin();
+
+// Removes the earlier release's copy at the other plug-in place, which DeployVst3Plugin leaves
+// while an attempt's journal runs so that an undo finds it where it was: called once the
+// installation is committed.
+void RemoveEarlierPluginCopy();

@@ -19,6 +19,7 @@ bool Active = false;
 std::wstring File, Dir, Aside;
 std::vector<std::wstring> NotedFolders, Remembered;
 unsigned AsideCount = 0;
+unsigned KeyBackups = 0;  // one backup key per journaled key
 std::wstring Pending;  // lines not yet on disk
 
 bool Exists(const std::wstring& path) {
@@ -82,13 +83,19 @@ void NoteFolders(const std::wstring& folder) {
 
 void NoteParent(const std::wstring& path) { NoteFolders(path.substr(0, path.rfind(L'\\'))); }
 
+void MakeAside() {
+  if (CreateDirectoryW(Aside.c_str(), nullptr)) SetFileAttributesW(Aside.c_str(), FILE_ATTRIBUTE_HIDDEN);
+}
+
 std::wstring NextAside() {
-  if (AsideCount++ == 0 && CreateDirectoryW(Aside.c_str(), nullptr))
-    SetFileAttributesW(Aside.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  if (AsideCount++ == 0) MakeAside();
   return Aside + L"\\" + DecimalText(AsideCount);
 }
 
-std::wstring BackupKey() { return L"Software\\ZvSetup-backup-" + DecimalText(GetCurrentProcessId()); }
+std::wstring BackupKey(unsigned index) {
+  return L"Software\\ZvSetup-backup-" + DecimalText(GetCurrentProcessId()) +
+         (index ? L"-" + DecimalText(index) : std::wstring());
+}
 
 uint64_t Number(const std::wstring& text) {
   uint64_t value = 0;
@@ -101,8 +108,24 @@ uint64_t Number(const std::wstring& text) {
 
 }  // namespace
 
+constexpr wchar_t kAsidePrefix[] = L"~zvsetup.";
+
 std::wstring AsideFolder(const std::wstring& installDir, DWORD pid) {
-  return installDir + L"\\~zvsetup." + DecimalText(pid);
+  return installDir + L"\\" + kAsidePrefix + DecimalText(pid);
+}
+
+bool IsAsideFolderName(const std::wstring& name) {
+  const size_t prefix = sizeof(kAsidePrefix) / sizeof(wchar_t) - 1;
+  if (name.size() <= prefix || name.size() > prefix + 10 || name.compare(0, prefix, kAsidePrefix) != 0)
+    return false;
+  for (size_t i = prefix; i < name.size(); ++i)
+    if (name[i] < L'0' || name[i] > L'9') return false;
+  return true;
+}
+
+// Beside the numbered files, under a name no number takes.
+std::wstring BundleAsideCopy(const std::wstring& asideDir, const std::wstring& name) {
+  return asideDir + L"\\vst3\\" + name;
 }
 
 void BeginJournal(const std::wstring& installDir, const std::wstring& journalFile) {
@@ -115,6 +138,7 @@ void BeginJournal(const std::wstring& installDir, const std::wstring& journalFil
   Aside = AsideFolder(installDir, pid);
   NotedFolders.clear();
   AsideCount = 0;
+  KeyBackups = 0;
   Active = !File.empty();
   Pending = L"ZVJOURNAL 1\nP\t" + DecimalText(pid) + L"\t" +
             DecimalText(static_cast<long long>((static_cast<uint64_t>(created.dwHighDateTime) << 32) |
@@ -200,10 +224,20 @@ bool JournalBeforeWrite(const std::wstring& path) {
                 : CopyFileW(path.c_str(), aside.c_str(), TRUE) != 0;
 }
 
-void JournalElevatedBundle(const std::wstring& bundlePath) {
+std::wstring MakeBundleAside(const std::wstring& name) {
+  Hold hold;
+  if (!Active) return {};
+  MakeAside();
+  const std::wstring copy = BundleAsideCopy(Aside, name);
+  CreateDirectoryW(copy.substr(0, copy.rfind(L'\\')).c_str(), nullptr);
+  return copy;
+}
+
+void JournalElevatedBundle(const std::wstring& bundlePath, const std::wstring& copy) {
   Hold hold;
   if (!Active) return;
-  Note(L'E', bundlePath);
+  if (copy.empty()) Note(L'E', bundlePath);
+  else Note(L'B', bundlePath, &copy);
   Flush();
 }
 
@@ -213,7 +247,7 @@ void JournalKey(const std::wstring& keyPath) {
   std::wstring backup;
   HKEY source = nullptr, copy = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &source) == ERROR_SUCCESS) {
-    backup = BackupKey();
+    backup = BackupKey(KeyBackups++);
     RegDeleteTreeW(HKEY_CURRENT_USER, backup.c_str());
     if (RegCreateKeyExW(HKEY_CURRENT_USER, backup.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &copy, nullptr) == ERROR_SUCCESS) {
@@ -232,7 +266,7 @@ void CommitJournal() {
   Pending = L"C\n";
   Flush();
   DeleteAsideFolder(Aside);
-  RegDeleteTreeW(HKEY_CURRENT_USER, BackupKey().c_str());
+  for (unsigned i = 0; i < KeyBackups; ++i) RegDeleteTreeW(HKEY_CURRENT_USER, BackupKey(i).c_str());
   DeleteFileW(File.c_str());
   Active = false;
 }
@@ -260,7 +294,7 @@ bool ParseJournal(const std::wstring& text, Journal* journal) {
       out.started = second == std::wstring::npos ? 0 : Number(path.substr(second + 1));
     } else if (line[0] == L'I') {
       out.installDir = path;
-    } else if ((line[0] == L'R' || line[0] == L'K') && second != std::wstring::npos) {
+    } else if ((line[0] == L'R' || line[0] == L'K' || line[0] == L'B') && second != std::wstring::npos) {
       out.entries.push_back({line[0], path.substr(0, second), path.substr(second + 1)});
     } else if ((line[0] == L'F' || line[0] == L'D' || line[0] == L'E') &&
                second == std::wstring::npos) {
@@ -296,10 +330,15 @@ void DeleteAsideFolder(const std::wstring& dir) {
   HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      const std::wstring path = dir + L"\\" + found.cFileName;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(path.c_str());
+      const std::wstring name = found.cFileName, path = dir + L"\\" + name;
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        RemoveDirectoryW(path.c_str());  // a link is never entered
+      } else if (name != L"." && name != L"..") {
+        DeleteAsideFolder(path);  // a bundle's copy
+      }
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }

@@ -1,7 +1,7 @@
 // What one installation attempt changed, so that a cancelled, failed or killed attempt can be
 // undone: the files it created, the files it replaced (moved aside first into a hidden folder
-// of the attempt), the folders it created and the registry key it wrote (copied aside first when
-// it existed). The journal is a file of lines, appended and flushed ahead of each batch of
+// of the attempt), the folders it created, the registry key it wrote (copied aside first when
+// it existed) and the plug-in bundles the elevated step copied (an earlier one copied aside). The journal is a file of lines, appended and flushed ahead of each batch of
 // changes; the undo reads it back whether this process wrote it or one that was killed.
 #pragma once
 
@@ -13,10 +13,10 @@
 
 struct JournalEntry {
   // 'F' file created, 'R' file replaced, 'D' folder created, 'K' key written, 'E' plug-in bundle
-  // copied by the elevated step (its undo needs that step again)
+  // copied by the elevated step, 'B' an earlier bundle it overwrote (their undo needs that step)
   wchar_t kind = 0;
   std::wstring path;   // 'K': the key below HKEY_CURRENT_USER
-  std::wstring aside;  // 'R': where the earlier file waits; 'K': the copy of the earlier key or ""
+  std::wstring aside;  // 'R', 'B': where the earlier file or bundle waits; 'K': the earlier key or ""
 };
 
 struct Journal {
@@ -53,8 +53,13 @@ bool JournalPlanFiles(const std::vector<std::wstring>& paths, std::wstring* refu
 // False when the earlier file cannot be set aside.
 bool JournalBeforeWrite(const std::wstring& path);
 
-// Before the elevated step copies the bundle folder `bundlePath`, which did not exist.
-void JournalElevatedBundle(const std::wstring& bundlePath);
+// Where this attempt keeps its copy of the common folder's bundle `name` before the elevated step
+// overwrites it (the folder it goes in made, the aside folder hidden); "" without a journal.
+std::wstring MakeBundleAside(const std::wstring& name);
+
+// Before the elevated step copies the bundle `bundlePath`: with no `copy` it did not exist (the
+// undo removes it), else the earlier bundle's complete copy is at `copy` (the undo puts it back).
+void JournalElevatedBundle(const std::wstring& bundlePath, const std::wstring& copy = {});
 
 // Before the key `keyPath` below HKEY_CURRENT_USER is written: a copy of it when it exists.
 void JournalKey(const std::wstring& keyPath);
@@ -70,5 +75,9 @@ bool ReadJournal(const std::wstring& file, Journal* journal);
 
 // The aside folder of `installDir` for process `pid`.
 std::wstring AsideFolder(const std::wstring& installDir, DWORD pid);
-// Removes an aside folder and the files in it (it holds nothing else).
+// An aside folder's own name: "~zvsetup." and a process id, nothing that leads elsewhere.
+bool IsAsideFolderName(const std::wstring& name);
+// Where the aside folder `asideDir` keeps its copy of the common folder's bundle `name`.
+std::wstring BundleAsideCopy(const std::wstring& asideDir, const std::wstring& name);
+// Removes an aside folder and the files and bundle copies in it (it holds nothing else).
 void DeleteAsideFolder(const std::wstring& dir);

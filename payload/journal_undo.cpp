@@ -45,11 +45,23 @@ bool PutKeyBack(const JournalEntry& entry) {
 
 }  // namespace
 
-bool (*ElevatedBundleRemoval)(const std::vector<std::wstring>& bundlePaths) = nullptr;
+bool (*ElevatedBundleUndo)(const Journal& journal, const std::vector<std::wstring>& added,
+                           const std::vector<std::wstring>& replaced) = nullptr;
 
 UndoOutcome UndoJournal(const Journal& journal) {
   UndoOutcome outcome;
-  std::vector<std::wstring> elevated;
+  std::vector<std::wstring> added, replaced;
+  // One elevated step (one consent prompt) for every bundle it copied; it checks the
+  // registration this attempt wrote, so it runs before that key goes back.
+  const auto elevatedUndo = [&] {
+    if ((!added.empty() || !replaced.empty()) &&
+        (!ElevatedBundleUndo || !ElevatedBundleUndo(journal, added, replaced))) {
+      outcome.left.insert(outcome.left.end(), added.begin(), added.end());
+      outcome.left.insert(outcome.left.end(), replaced.begin(), replaced.end());
+    }
+    added.clear();
+    replaced.clear();
+  };
   for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
     if (journal.committed) {
       if (it->kind == L'K' && !it->aside.empty()) RegDeleteTreeW(HKEY_CURRENT_USER, it->aside.c_str());
@@ -58,13 +70,16 @@ UndoOutcome UndoJournal(const Journal& journal) {
     bool done = true;
     if (it->kind == L'R') done = PutBack(*it);
     if (it->kind == L'F') done = RemoveFile(it->path);
-    if (it->kind == L'K') done = PutKeyBack(*it);
-    if (it->kind == L'E') elevated.push_back(it->path);
+    if (it->kind == L'K') {
+      elevatedUndo();
+      done = PutKeyBack(*it);
+    }
+    if (it->kind == L'E') added.push_back(it->path);
+    // Without its copy the step would only remove the bundle; the new one stays rather.
+    if (it->kind == L'B') (Exists(it->aside) ? replaced : outcome.left).push_back(it->path);
     if (!done) outcome.left.push_back(it->kind == L'K' ? L"HKEY_CURRENT_USER\\" + it->path : it->path);
   }
-  // One elevated step (one consent prompt) for every bundle it copied.
-  if (!elevated.empty() && (!ElevatedBundleRemoval || !ElevatedBundleRemoval(elevated)))
-    outcome.left.insert(outcome.left.end(), elevated.begin(), elevated.end());
+  elevatedUndo();
   // An earlier file that could not be put back stays in the aside folder rather than be lost.
   if (outcome.Restored()) DeleteAsideFolder(journal.asideDir);
   for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it)

@@ -16,9 +16,11 @@ struct UndoOutcome {
   bool Restored() const { return left.empty(); }
 };
 
-// Removes bundle folders that the elevated step copied, through that step again; true when all
-// are gone. Set by the plug-in deployment; without it they are named as left.
-extern bool (*ElevatedBundleRemoval)(const std::vector<std::wstring>& bundlePaths);
+// Puts the common folder's bundles back through the elevated step again: those it `added`
+// removed, those it `replaced` copied back from `journal`'s aside folder; true when all are done.
+// Set by the plug-in deployment; without it they are named as left.
+extern bool (*ElevatedBundleUndo)(const Journal& journal, const std::vector<std::wstring>& added,
+                                  const std::vector<std::wstring>& replaced);
 
 // A committed journal only has what it set aside to remove.
 UndoOutcome UndoJournal(const Journal& journal);

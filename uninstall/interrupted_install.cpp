@@ -8,6 +8,7 @@
 #include "install/registration.h"
 #include "install/vst3_places.h"
 #include "install/vst3_plugin.h"
+#include "install/vst3_record.h"
 #include "payload/journal_undo.h"
 #include "payload/release_manifest.h"
 #include "uninstall/path_compare.h"
@@ -75,7 +76,7 @@ bool JournalIsSafe(const Journal& journal, const std::vector<std::wstring>& prot
   for (const JournalEntry& entry : journal.entries) {
     switch (entry.kind) {
       case L'K':
-        if (entry.path != UninstallKeyPath ||
+        if ((entry.path != UninstallKeyPath && entry.path != ProductKeyPath()) ||
             (!entry.aside.empty() && entry.aside.compare(0, 24, L"Software\\ZvSetup-backup-") != 0))
           return false;
         break;
@@ -87,8 +88,14 @@ bool JournalIsSafe(const Journal& journal, const std::vector<std::wstring>& prot
       case L'F':
         if (!BelowAny(entry.path, dir, outside)) return false;
         break;
+      case L'B':
+        // The earlier bundle's copy: in the attempt's own aside folder, under the same name.
+        if (!SameIgnoringCase(entry.aside, BundleAsideCopy(journal.asideDir,
+                                                           entry.path.substr(entry.path.rfind(L'\\') + 1))))
+          return false;
+        [[fallthrough]];
       case L'E':
-        // Only a bundle of the common folder's product folder, which the elevated step removes.
+        // Only a bundle of the common folder's product folder, which the elevated step puts back.
         if (!Below(entry.path, CommonPluginFolder()) ||
             entry.path.find(L'\\', CommonPluginFolder().size() + 1) != std::wstring::npos)
           return false;
@@ -115,7 +122,7 @@ InterruptedInstall CompleteInterruptedInstall(const std::wstring& journalFile) {
   if (read && ProcessRuns(journal.pid, journal.started)) return InterruptedInstall::kRunning;
   InterruptedInstall outcome = InterruptedInstall::kIgnored;
   if (read && JournalIsSafe(journal, ProtectedFolders(), JournalOutsideFolders(), OpensAsSameFolder)) {
-    ElevatedBundleRemoval = RemoveElevatedBundles;
+    ElevatedBundleUndo = UndoElevatedBundles;
     UndoJournal(journal);
     outcome = InterruptedInstall::kUndone;
   }

@@ -15,12 +15,15 @@
 #include "app/stop_request.h"
 #include "install/disk_space.h"
 #include "install/install_options.h"
+#include "install/plugin_helper.h"
 #include "install/registration.h"
 #include "install/shortcuts.h"
 #include "install/vst3_plugin.h"
+#include "install/vst3_record.h"
 #include "payload/install_journal.h"
 #include "payload/journal_undo.h"
 #include "payload/unwritten_files.h"
+#include "tests/support/elevated_step.h"
 #include "tests/support/machine_pace.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
@@ -73,7 +76,12 @@ struct InstallUndo : testing::Test {
     RemoveTree(links.folder);
     RemoveTree(bundle);
   }
-  Snapshot Now() const { return TakeSnapshot({root, desktopLink, links.folder, bundle}, UninstallKeyPath); }
+  // The registration and the product's own key, where the plug-in's place is recorded.
+  Snapshot Now() const {
+    Snapshot now = TakeSnapshot({root, desktopLink, links.folder, bundle}, UninstallKeyPath);
+    now.merge(TakeSnapshot({}, ProductKeyPath()));
+    return now;
+  }
 
   // What the payload job does to the disk, through the same journal calls.
   void Unpack(const std::string& release) {
@@ -98,6 +106,7 @@ struct InstallUndo : testing::Test {
     Unpack(release);
     ASSERT_TRUE(RunInstallSteps()) << Narrow(InstallError);
     CommitJournal();
+    RemoveEarlierPluginCopy();
   }
 
   HKEY redirected = nullptr;
@@ -233,20 +242,106 @@ TEST_F(UpgradeUndo, AFinishedUpgradeReplacesTheReleaseAndKeepsTheUsersFiles) {
   EXPECT_FALSE(FolderExists(InstallDir + L"\\~zvsetup." + std::to_wstring(GetCurrentProcessId())));
 }
 
+// The earlier release's plug-in went to the user's own folder; the new one goes to the common
+// folder. Its copy at the user's place goes only with the commit: an undo finds it as it was.
+TEST_F(UpgradeUndo, TheEarlierCopyAtTheOtherPlaceGoesOnlyOnceTheUpgradeStands) {
+  const std::wstring name = bundle.substr(bundle.rfind(L'\\') + 1);
+  const std::wstring perUser = PerUserPluginFolder() + L"\\" + name;
+  RemoveTree(bundle);
+  ASSERT_TRUE(SHCreateDirectoryExW(nullptr, perUser.c_str(), nullptr) == ERROR_SUCCESS);
+  ASSERT_TRUE(WriteBytes(perUser + L"\\x.vst3", "the earlier release's"));
+  RecordPlugin({PerUserPluginFolder(), {name}});
+  const auto snapshot = [&] {
+    Snapshot now = Now();
+    now.merge(TakeSnapshot({perUser}, UninstallKeyPath));
+    return now;
+  };
+  const Snapshot earlier = snapshot();
+
+  Unpack("new");
+  ASSERT_TRUE(RunInstallSteps()) << Narrow(InstallError);
+  ASSERT_EQ(DeployedPluginPlace, PluginPlace::kCommon);  // Wine: the common folder is writable
+  EXPECT_TRUE(FolderExists(perUser)) << "removed before the upgrade stood";
+  EXPECT_TRUE(UndoCurrentAttempt().Restored());
+  EXPECT_EQ(SnapshotDifference(earlier, snapshot()), "");
+
+  Install("new");
+  EXPECT_FALSE(FolderExists(perUser)) << "the copy at the other place stayed";
+  EXPECT_TRUE(FolderExists(bundle));
+  RemoveTree(perUser);
+}
+
+// Where only the elevated step may write the common plug-in folder (every Wine process may, so
+// through the seams): the earlier release's bundle it overwrites waits in the aside folder.
+struct ElevatedUpgradeUndo : UpgradeUndo {
+  void SetUp() override {
+    UpgradeUndo::SetUp();
+    CommonFolderWritableQuery = [](const std::wstring&) { return false; };
+    ElevatedHelperStart = [](HWND owner, const std::wstring& parameters, DWORD* code) {
+      ++prompts;
+      return InProcessHelperStart(owner, parameters, code);
+    };
+    // The copy as that step makes it, in another process outside this one's journal; the new
+    // release's bundle has a file the earlier one did not.
+    ElevatedPluginCopy = [](HWND, const std::wstring& dir) {
+      ++prompts;
+      for (const std::wstring& name : BundleNames(dir + L"\\ZV VST"))
+        if (!CopyBundleEntry(dir + L"\\ZV VST\\" + name, CommonPluginFolder() + L"\\" + name)) return false;
+      return WriteBytes(commonBundle + L"\\Contents\\only-new.dll", "new");
+    };
+    prompts = 0;
+    commonBundle = bundle;
+  }
+  void TearDown() override {
+    CommonFolderWritableQuery = FolderWritable;
+    ElevatedHelperStart = savedStart;
+    ElevatedPluginCopy = savedCopy;
+    UpgradeUndo::TearDown();
+  }
+  bool (*savedStart)(HWND, const std::wstring&, DWORD*) = ElevatedHelperStart;
+  bool (*savedCopy)(HWND, const std::wstring&) = ElevatedPluginCopy;
+  static int prompts;
+  static std::wstring commonBundle;
+};
+int ElevatedUpgradeUndo::prompts;
+std::wstring ElevatedUpgradeUndo::commonBundle;
+
+TEST_F(ElevatedUpgradeUndo, AnOverwrittenEarlierBundleComesBackThroughTheStep) {
+  ASSERT_TRUE(FolderExists(bundle));
+  Unpack("new");
+  ASSERT_TRUE(RunInstallSteps()) << Narrow(InstallError);
+  ASSERT_EQ(DeployedPluginPlace, PluginPlace::kCommon);
+  ASSERT_TRUE(FileExists(bundle + L"\\Contents\\only-new.dll"));
+  EXPECT_TRUE(UndoCurrentAttempt().Restored());
+  EXPECT_EQ(SnapshotDifference(before, Now()), "");
+  EXPECT_EQ(prompts, 2);  // the copy, and once for the undo
+}
+
+TEST_F(ElevatedUpgradeUndo, AFinishedUpgradeKeepsNoCopyOfTheEarlierBundle) {
+  Install("new");
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(DeployedPluginPlace, PluginPlace::kCommon);
+  EXPECT_TRUE(FileExists(bundle + L"\\Contents\\only-new.dll"));
+  EXPECT_FALSE(FolderExists(AsideFolder(InstallDir, GetCurrentProcessId())));
+}
+
 TEST(JournalText, ReadsEveryKindOfEntryAndDropsALineCutShort) {
   const std::wstring text =
       L"ZVJOURNAL 1\nP\t4242\t133000000000000000\nI\tD:\\沃澜网络\\Lirvox\nD\tD:\\沃澜网络\n"
       L"F\tD:\\沃澜网络\\Lirvox\\a b.txt\nR\tD:\\沃澜网络\\Lirvox\\c.dll\tD:\\沃澜网络\\Lirvox\\~zvsetup.4242\\1\n"
-      L"K\tSoftware\\X\t\nC\nF\tD:\\cut sh";
+      L"K\tSoftware\\X\t\nE\tC:\\VST3\\ZV VST\\a.vst3\n"
+      L"B\tC:\\VST3\\ZV VST\\b.vst3\tD:\\沃澜网络\\Lirvox\\~zvsetup.4242\\vst3\\b.vst3\nC\nF\tD:\\cut sh";
   Journal journal;
   ASSERT_TRUE(ParseJournal(text, &journal));
   EXPECT_EQ(journal.pid, 4242u);
   EXPECT_EQ(journal.started, 133000000000000000ull);
   EXPECT_EQ(journal.asideDir, L"D:\\沃澜网络\\Lirvox\\~zvsetup.4242");
   EXPECT_TRUE(journal.committed);
-  ASSERT_EQ(journal.entries.size(), 4u);
+  ASSERT_EQ(journal.entries.size(), 6u);
   EXPECT_EQ(journal.entries[2].aside, L"D:\\沃澜网络\\Lirvox\\~zvsetup.4242\\1");
   EXPECT_EQ(journal.entries[3].aside, L"");
+  EXPECT_EQ(journal.entries[4].kind, L'E');
+  EXPECT_EQ(journal.entries[5].aside, BundleAsideCopy(journal.asideDir, L"b.vst3"));
   for (const wchar_t* bad : {L"", L"ZVJOURNAL 1\n", L"ZVJOURNAL 1\nP\t1\t2\nI\tD:\\x\nX\ty\n",
                              L"ZVJOURNAL 1\nI\tD:\\x\n"})
     EXPECT_FALSE(ParseJournal(bad, &journal)) << Narrow(bad);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@
 #include "install/vst3_record.h"
 #include "payload/install_journal.h"
 #include "payload/journal_undo.h"
+#include "tests/support/elevated_step.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/tree_snapshot.h"
 
 namespace {
 
@@ -230,60 +233,112 @@ TEST_F(PluginFixture, WithoutRightsForTheCommonFolderTheUsersOwnFolderTakesIt) {
 }
 
 // The elevated step's copy in the common folder may be beyond this process's rights: an undone
-// attempt removes it through that step again, and never a bundle that was there before.
-TEST_F(PluginFixture, AnUndoRemovesTheElevatedStepsCopyThroughThatStep) {
-  static std::vector<std::wstring> asked;
-  static DWORD answer;
+// attempt asks that step again, in one run, to remove the bundle it added and to put back the
+// earlier release's bundle it overwrote, from the copy set aside before.
+TEST_F(PluginFixture, AnUndoPutsTheCommonFolderBackThroughTheElevatedStep) {
   bool (*savedStart)(HWND, const std::wstring&, DWORD*) = ElevatedHelperStart;
-  ElevatedHelperStart = [](HWND, const std::wstring& parameters, DWORD* code) {
-    asked.push_back(parameters);
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW((L"x " + parameters).c_str(), &count);
-    std::vector<std::wstring> names(argv + 2, argv + count);
-    LocalFree(argv);
-    *code = answer == kPluginHelperDone ? PluginHelperRemove(names) : answer;
-    return true;
-  };
+  ElevatedHelperStart = InProcessHelperStart;
   CommonFolderWritableQuery = [](const std::wstring&) { return false; };
   // The step as the elevated copy runs it: another process, outside this one's journal.
   ElevatedPluginCopy = [](HWND, const std::wstring& dir) {
-    const std::wstring from = dir + L"\\ZV VST", to = CommonPluginFolder();
-    for (const wchar_t* bundle : {L"ZvElevatedUndo.vst3", L"ZvElevatedKept.vst3"}) {
-      const std::wstring file = std::wstring(L"\\") + bundle + L"\\Contents\\x86_64-win\\x.vst3";
-      SHCreateDirectoryExW(nullptr, (to + file).substr(0, (to + file).rfind(L'\\')).c_str(), nullptr);
-      if (!WriteBytes(to + file, ReadBytes(from + file))) return false;
-    }
+    for (const wchar_t* bundle : {L"ZvElevatedUndo.vst3", L"ZvElevatedKept.vst3"})
+      if (!CopyBundleEntry(dir + L"\\ZV VST\\" + bundle, CommonPluginFolder() + L"\\" + bundle)) return false;
+    Put(CommonPluginFolder() + L"\\ZvElevatedKept.vst3\\Contents\\only-new.dll", "new");
     return true;
   };
   const std::wstring kept = CommonPluginFolder() + L"\\ZvElevatedKept.vst3";
   const std::wstring copied = CommonPluginFolder() + L"\\ZvElevatedUndo.vst3";
   struct Case {
     const char* what;
+    bool earlier;  // the earlier release's bundle is there
+    bool copyLost;  // its copy in the aside folder is gone before the undo
     DWORD answer;
-    bool removed;
-  } cases[] = {{"the step removes it", kPluginHelperDone, true},
-               {"the step is refused", kPluginHelperFailed, false}};
+    bool mayPrompt;
+  } cases[] = {{"a new bundle: removed", false, false, kPluginHelperDone, true},
+               {"an earlier bundle: put back", true, false, kPluginHelperDone, true},
+               {"the step is refused", true, false, kPluginHelperFailed, true},
+               {"a run that may not prompt", true, false, kPluginHelperDone, false},
+               {"the earlier bundle's copy is gone", true, true, kPluginHelperDone, true}};
   for (const Case& c : cases) {
     InstallDir = scratch + L"\\Lirvox";
+    // The bundle it overwrote first, by name only; nothing else of the installation.
+    const std::wstring asked =
+        !c.mayPrompt ? L""
+        : c.copyLost ? L"/vst3remove \"ZvElevatedUndo.vst3\""
+        : c.earlier  ? L"/vst3restore " + QuotedArgument(InstallDir) + L" \"~zvsetup." +
+                          std::to_wstring(GetCurrentProcessId()) +
+                          L"\" \"ZvElevatedKept.vst3\" \"ZvElevatedUndo.vst3\""
+                     : L"/vst3remove ";
+    RegisterInstallLocation(InstallDir);
     for (const wchar_t* bundle : {L"ZvElevatedUndo.vst3", L"ZvElevatedKept.vst3"})
       Put(InstallDir + L"\\ZV VST\\" + bundle + L"\\Contents\\x86_64-win\\x.vst3", "new");
-    Put(kept + L"\\Contents\\x86_64-win\\x.vst3", "an earlier release's");
+    if (c.earlier) {
+      Put(kept + L"\\Contents\\x86_64-win\\x.vst3", "an earlier release's");
+      Put(kept + L"\\Contents\\Resources\\moduleinfo.json", "{}");
+    }
+    const Snapshot before = TakeSnapshot({kept, copied}, L"");
     BeginJournal(InstallDir, scratch + L"\\attempt.journal");
+    PluginPromptAllowed = true;
     DeployVst3Plugin();
-    const PluginPlace place = DeployedPluginPlace;
-    asked.clear();
-    answer = c.answer;
+    EXPECT_EQ(DeployedPluginPlace, PluginPlace::kCommon) << c.what;
+    EXPECT_EQ(ReadBytes(kept + L"\\Contents\\x86_64-win\\x.vst3"), "new") << c.what;
+    const std::wstring aside = AsideFolder(InstallDir, GetCurrentProcessId());
+    if (c.copyLost) DeleteAsideFolder(aside);
+    InProcessHelperAsked.clear();
+    InProcessHelperAnswer = c.answer;
+    PluginPromptAllowed = c.mayPrompt;
     const UndoOutcome outcome = UndoCurrentAttempt();
-    EXPECT_EQ(place, PluginPlace::kCommon) << c.what;
-    EXPECT_EQ(asked, std::vector<std::wstring>{L"/vst3remove \"ZvElevatedUndo.vst3\""}) << c.what;
-    EXPECT_EQ(FolderExists(copied), !c.removed) << c.what;
-    EXPECT_EQ(outcome.left, c.removed ? std::vector<std::wstring>{} : std::vector<std::wstring>{copied})
-        << c.what;
-    EXPECT_TRUE(FolderExists(kept)) << c.what;
+    InProcessHelperAnswer = kPluginHelperDone;
+    EXPECT_EQ(InProcessHelperAsked.substr(0, c.earlier ? std::wstring::npos : asked.size()), asked) << c.what;
+    if (c.copyLost) {
+      // Without its copy the step is not asked to take the bundle away: the new one stays.
+      EXPECT_EQ(outcome.left, std::vector<std::wstring>{kept}) << c.what;
+      EXPECT_EQ(ReadBytes(kept + L"\\Contents\\x86_64-win\\x.vst3"), "new") << c.what;
+      EXPECT_FALSE(FolderExists(copied)) << c.what;
+    } else if (c.answer == kPluginHelperDone && c.mayPrompt) {
+      EXPECT_TRUE(outcome.Restored()) << c.what;
+      EXPECT_EQ(SnapshotDifference(before, TakeSnapshot({kept, copied}, L"")), "") << c.what;
+      EXPECT_FALSE(FolderExists(aside)) << c.what;
+    } else {
+      // Named as left; the earlier bundle's copy stays rather than be lost.
+      std::vector<std::wstring> left = outcome.left;
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left, (std::vector<std::wstring>{kept, copied})) << c.what;
+      EXPECT_EQ(ReadBytes(BundleAsideCopy(aside, L"ZvElevatedKept.vst3") + L"\\Contents\\x86_64-win\\x.vst3"),
+                "an earlier release's") << c.what;
+    }
+    DeleteAsideFolder(aside);
     RemoveTree(copied);
     RemoveTree(kept);
+    RemoveTree(InstallDir);
   }
   ElevatedHelperStart = savedStart;
+}
+
+// Without a complete copy of the earlier bundle nothing is overwritten: the plug-in goes to the
+// user's own folder, as when the step fails.
+TEST_F(PluginFixture, AnEarlierBundleThatCannotBeCopiedAsideIsNotOverwritten) {
+  CommonFolderWritableQuery = [](const std::wstring&) { return false; };
+  static int prompts;
+  prompts = 0;
+  ElevatedPluginCopy = [](HWND, const std::wstring&) { return ++prompts, true; };
+  InstallDir = scratch + L"\\Lirvox";
+  const std::wstring bundle = L"ZvAsideBlocked.vst3", earlier = CommonPluginFolder() + L"\\" + bundle;
+  Put(InstallDir + L"\\ZV VST\\" + bundle + L"\\x", "new");
+  Put(earlier + L"\\x", "an earlier release's");
+  BeginJournal(InstallDir, scratch + L"\\attempt.journal");
+  // A file where the copies go.
+  const std::wstring copy = BundleAsideCopy(AsideFolder(InstallDir, GetCurrentProcessId()), bundle);
+  Put(copy.substr(0, copy.rfind(L'\\')), "in the way");
+  DeployVst3Plugin();
+  const std::string perUser = ReadBytes(PerUserPluginFolder() + L"\\" + bundle + L"\\x");
+  EXPECT_TRUE(UndoCurrentAttempt().Restored());
+  EXPECT_EQ(prompts, 0);
+  EXPECT_EQ(DeployedPluginPlace, PluginPlace::kPerUser);
+  EXPECT_EQ(perUser, "new");
+  EXPECT_EQ(ReadBytes(earlier + L"\\x"), "an earlier release's");
+  RemoveTree(earlier);
+  RemoveTree(InstallDir);
 }
 
 TEST_F(PluginFixture, AnUpgradeReplacesTheEarlierCopyAndItsStaleFiles) {
@@ -344,6 +399,10 @@ TEST(PluginHelperCommand, ArgumentsAndQuoting) {
   EXPECT_EQ(values, (std::vector<std::wstring>{L"a.vst3", L"b"}));
   EXPECT_EQ(PluginHelperActionOf({L"/vst3copy"}, &values), PluginHelperAction::kNone);
   EXPECT_EQ(PluginHelperActionOf({L"/vst3copy", L"a", L"b"}, &values), PluginHelperAction::kNone);
+  EXPECT_EQ(PluginHelperActionOf({L"/vst3restore", L"D:\\Lirvox", L"~zvsetup.1", L"a.vst3"}, &values),
+            PluginHelperAction::kRestore);
+  EXPECT_EQ(values, (std::vector<std::wstring>{L"D:\\Lirvox", L"~zvsetup.1", L"a.vst3"}));
+  EXPECT_EQ(PluginHelperActionOf({L"/vst3restore", L"D:\\Lirvox", L"~zvsetup.1"}, &values), PluginHelperAction::kNone);
   EXPECT_EQ(PluginHelperActionOf({L"/uninstall"}, &values), PluginHelperAction::kNone);
   EXPECT_EQ(PluginHelperActionOf({}, &values), PluginHelperAction::kNone);
   // Whatever the value, the helper's command line splits back into it.
@@ -383,6 +442,42 @@ TEST_F(PluginFixture, TheHelperCopiesOnlyFromTheRegisteredDirectory) {
   EXPECT_EQ(PluginHelperRemove({L"..\\x"}), kPluginHelperRefused);
   EXPECT_EQ(PluginHelperRemove({bundle}), kPluginHelperDone);
   EXPECT_FALSE(FolderExists(deployed));
+}
+
+// The elevated step puts back only the registered installation's own aside copies, by bundle name.
+TEST_F(PluginFixture, TheHelperRestoresOnlyFromTheRegisteredInstallationsAside) {
+  InstallDir = scratch + L"\\Lirvox";
+  const std::wstring bundle = L"ZvHelperRestore.vst3", deployed = CommonPluginFolder() + L"\\" + bundle;
+  const std::wstring asideName = L"~zvsetup.4242";
+  Put(BundleAsideCopy(InstallDir + L"\\" + asideName, bundle) + L"\\x", "earlier");
+  Put(deployed + L"\\x", "new");
+  const std::wstring other = scratch + L"\\Other";
+  struct Case {
+    const char* what;
+    std::wstring registered, dir, asideName, bundle;
+  } cases[] = {
+      {"nothing registered", L"", InstallDir, asideName, bundle},
+      {"another directory registered", other, InstallDir, asideName, bundle},
+      {"another directory asked", InstallDir, other, asideName, bundle},
+      {"an aside name that climbs", InstallDir, InstallDir, L"..", bundle},
+      {"an aside name with a separator", InstallDir, InstallDir, asideName + L"\\..\\..", bundle},
+      {"an aside name with a slash", InstallDir, InstallDir, L"~zvsetup.1/x", bundle},
+      {"another folder's name", InstallDir, InstallDir, L"ZV VST", bundle},
+      {"an aside name without its id", InstallDir, InstallDir, L"~zvsetup.", bundle},
+      {"a bundle that climbs", InstallDir, InstallDir, asideName, L".."},
+      {"a bundle path", InstallDir, InstallDir, asideName, L"..\\" + bundle},
+      {"no bundle name", InstallDir, InstallDir, asideName, L""},
+  };
+  for (const Case& c : cases) {
+    RegisterInstallLocation(c.registered);
+    EXPECT_EQ(PluginHelperRestore(c.dir, c.asideName, {c.bundle}), kPluginHelperRefused) << c.what;
+    EXPECT_EQ(ReadBytes(deployed + L"\\x"), "new") << c.what;
+  }
+  RegisterInstallLocation(InstallDir);
+  EXPECT_EQ(PluginHelperRestore(InstallDir, asideName, {}), kPluginHelperRefused);
+  EXPECT_EQ(PluginHelperRestore(InstallDir + L"\\.", asideName, {bundle}), kPluginHelperDone);
+  EXPECT_EQ(ReadBytes(deployed + L"\\x"), "earlier");
+  RemoveTree(deployed);
 }
 
 }  // namespace
