@@ -58,3 +58,7 @@ bool CutLzma2Stream(UInt64 packSize, UInt64 unpackSize, UInt64 minRange, PackedR
   ranges->swap(cut);
   return true;
 }
+
+bool WorthCutting(UInt64 packSize, UInt64 unpackSize) {
+  return unpackSize > 0 && packSize <= unpackSize / 4 * 3;
+}

@@ -27,3 +27,9 @@ using PackedReader = bool (*)(void* context, UInt64 offset, Byte* out, size_t si
 // then meets it whole and fails where it always did.
 bool CutLzma2Stream(UInt64 packSize, UInt64 unpackSize, UInt64 minRange, PackedReader read,
                     void* context, std::vector<Lzma2Range>* ranges);
+
+// Whether a stream of `packSize` bytes that decodes to `unpackSize` is worth cutting at all: its
+// ranges pay where decoding costs more than writing. A stream that packs to more than three
+// quarters of its size (media, already compressed models) decodes at about the speed of a copy,
+// and its ranges would only contend for the writes of one file.
+bool WorthCutting(UInt64 packSize, UInt64 unpackSize);

@@ -54,7 +54,9 @@ bool SplitLargeFile(const CSzArEx& db, const FolderJob& job, SourceStream& strea
   const UInt32 index = job.entries.files[0];
   const UInt64 size = SzArEx_GetFileSize(&db, index);
   // Ranges shorter than the dictionary would each hold a ring for little work.
-  if (size != coder.unpackSize || size < 2 * static_cast<UInt64>(coder.ring)) return false;
+  if (size != coder.unpackSize || size < 2 * static_cast<UInt64>(coder.ring) ||
+      !WorthCutting(coder.packSize, coder.unpackSize))
+    return false;
   std::wstring path;
   if (!EntryTargetPath(db, index, targetDir, &path)) return false;
   HeaderReader reader{stream, coder.packStart};

@@ -143,3 +143,14 @@ TEST(CombineCrc, GivesTheCrcOfTheWholeFromThePieces) {
 }
 
 }  // namespace
+
+TEST(WorthCutting, OnlyStreamsThatPackToThreeQuartersOrLess) {
+  const struct {
+    UInt64 pack, unpack;
+    bool worth;
+  } cases[] = {{100, 400, true},   {300, 400, true},   {301, 400, false},
+               {400, 400, false},  {410, 400, false},  {0, 0, false},
+               {3ull << 32, 4ull << 32, true}, {(3ull << 32) + 1, 4ull << 32, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(WorthCutting(c.pack, c.unpack), c.worth) << c.pack << " of " << c.unpack;
+}
