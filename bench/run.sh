@@ -4,9 +4,9 @@
 # the npm package 7zip-bin) on the same decrypted archive, and a solid-LZMA installer made by
 # makensis from the same files (`/S`), all under one warm Wine prefix of the benchmark's own;
 # restricted to 1, 2 and 4 CPUs and unpinned; on the generated release of about 123 MB and on a
-# 1.1 GB one.
+# 1.1 GB one, or on one of about 1 GB dominated by five model files.
 # Usage: bash bench/run.sh [BUILD_DIR]
-#   VARIANTS="big huge"  releases to run (also: sample)
+#   VARIANTS="big huge"  releases to run (also: models, sample)
 #   ROUNDS=5             interleaved rounds per pass
 #   CORES="1 2 4 all"    one pass per entry: N CPUs from PIN on (taskset), or all of them
 #   PIN=5                the first CPU of the pinned passes
