@@ -47,6 +47,7 @@ bool CutLzma2Stream(UInt64 packSize, UInt64 unpackSize, UInt64 minRange, PackedR
       needed = 0;
       unpack = ((static_cast<UInt64>(control & 0x1F) << 16) | (h[1] << 8) | h[2]) + 1;
       length = header + ((static_cast<UInt64>(h[3]) << 8) | h[4]) + 1;
+      cut.back().lzmaBytes += unpack;
     } else {
       return false;
     }
@@ -59,6 +60,6 @@ bool CutLzma2Stream(UInt64 packSize, UInt64 unpackSize, UInt64 minRange, PackedR
   return true;
 }
 
-bool WorthCutting(UInt64 packSize, UInt64 unpackSize) {
-  return unpackSize > 0 && packSize <= unpackSize / 4 * 3;
+bool WorthCutting(UInt64 lzmaBytes, UInt64 unpackSize) {
+  return lzmaBytes > 0 && lzmaBytes <= unpackSize && lzmaBytes >= unpackSize - lzmaBytes;
 }

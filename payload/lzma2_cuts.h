@@ -13,6 +13,7 @@
 struct Lzma2Range {
   UInt64 packOffset = 0, packSize = 0;
   UInt64 unpackOffset = 0, unpackSize = 0;
+  UInt64 lzmaBytes = 0;  // of `unpackSize`, what LZMA chunks decode to (the rest is stored)
   bool endMark = false;  // it ends with the stream's end mark (the last range)
 };
 
@@ -28,8 +29,10 @@ using PackedReader = bool (*)(void* context, UInt64 offset, Byte* out, size_t si
 bool CutLzma2Stream(UInt64 packSize, UInt64 unpackSize, UInt64 minRange, PackedReader read,
                     void* context, std::vector<Lzma2Range>* ranges);
 
-// Whether a stream of `packSize` bytes that decodes to `unpackSize` is worth cutting at all: its
-// ranges pay where decoding costs more than writing. A stream that packs to more than three
-// quarters of its size (media, already compressed models) decodes at about the speed of a copy,
-// and its ranges would only contend for the writes of one file.
-bool WorthCutting(UInt64 packSize, UInt64 unpackSize);
+// Whether a stream that decodes to `unpackSize` bytes, `lzmaBytes` of them from LZMA chunks, is
+// worth cutting: its ranges pay where decoding costs more than writing. Stored chunks (what the
+// encoder writes for bytes that do not compress: media, archives) decode at the speed of a copy,
+// and ranges of mostly stored chunks only contend for the writes of one file; LZMA chunks decode
+// slowest where they hardly compress (float weights). So a stream is cut when LZMA chunks make
+// half of it or more, whatever its overall ratio.
+bool WorthCutting(UInt64 lzmaBytes, UInt64 unpackSize);

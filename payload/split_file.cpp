@@ -54,15 +54,16 @@ bool SplitLargeFile(const CSzArEx& db, const FolderJob& job, SourceStream& strea
   const UInt32 index = job.entries.files[0];
   const UInt64 size = SzArEx_GetFileSize(&db, index);
   // Ranges shorter than the dictionary would each hold a ring for little work.
-  if (size != coder.unpackSize || size < 2 * static_cast<UInt64>(coder.ring) ||
-      !WorthCutting(coder.packSize, coder.unpackSize))
-    return false;
+  if (size != coder.unpackSize || size < 2 * static_cast<UInt64>(coder.ring)) return false;
   std::wstring path;
   if (!EntryTargetPath(db, index, targetDir, &path)) return false;
   HeaderReader reader{stream, coder.packStart};
   if (!CutLzma2Stream(coder.packSize, coder.unpackSize, coder.ring, ReadHeader, &reader,
                       &split->ranges))
     return false;
+  UInt64 lzmaBytes = 0;
+  for (const Lzma2Range& range : split->ranges) lzmaBytes += range.lzmaBytes;
+  if (!WorthCutting(lzmaBytes, coder.unpackSize)) return false;
   split->index = index;
   split->coder = coder;
   split->crcs.assign(split->ranges.size(), 0);

@@ -30,9 +30,9 @@ struct SplitFile {
   std::atomic<DWORD> writeError{0};
 };
 
-// When `job` is such a folder and its stream cuts into two ranges or more, fills `split` and
-// creates the file; false to decode the folder whole. `stream` reads the archive (the walk reads
-// only the chunk headers).
+// When `job` is such a folder, its stream cuts into two ranges or more and it is worth cutting
+// (WorthCutting), fills `split` and creates the file; false to decode the folder whole. `stream`
+// reads the archive (the walk reads only the chunk headers).
 bool SplitLargeFile(const CSzArEx& db, const FolderJob& job, SourceStream& stream,
                     const std::wstring& targetDir, SplitFile* split);
 

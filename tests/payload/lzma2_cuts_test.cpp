@@ -108,6 +108,14 @@ TEST(CutLzma2Stream, CutsBeforeDictionaryResetsAndRefusesWhatTheDecoderWouldRefu
     ASSERT_EQ(ranges.size(), c.cuts.size());
     UInt64 pack = 0, unpack = 0;
     for (size_t k = 0; k < ranges.size(); ++k) {
+      // What the range's LZMA chunks decode to, the stored ones left out.
+      UInt64 at = 0, lzma = 0;
+      for (const Chunk& chunk : c.chunks) {
+        if (chunk.control >= 0x80 && at >= c.cuts[k] && at - c.cuts[k] < ranges[k].unpackSize)
+          lzma += chunk.unpack;
+        at += chunk.unpack;
+      }
+      EXPECT_EQ(ranges[k].lzmaBytes, lzma) << k;
       EXPECT_EQ(ranges[k].unpackOffset, c.cuts[k]);
       EXPECT_EQ(ranges[k].unpackOffset, unpack);
       EXPECT_EQ(ranges[k].packOffset, pack);
@@ -144,13 +152,17 @@ TEST(CombineCrc, GivesTheCrcOfTheWholeFromThePieces) {
 
 }  // namespace
 
-TEST(WorthCutting, OnlyStreamsThatPackToThreeQuartersOrLess) {
+TEST(WorthCutting, StreamsOfMostlyLzmaChunksWhateverTheyPackTo) {
   const struct {
-    UInt64 pack, unpack;
+    UInt64 lzma, unpack;
     bool worth;
-  } cases[] = {{100, 400, true},   {300, 400, true},   {301, 400, false},
-               {400, 400, false},  {410, 400, false},  {0, 0, false},
-               {3ull << 32, 4ull << 32, true}, {(3ull << 32) + 1, 4ull << 32, false}};
+  } cases[] = {{400, 400, true},   // all LZMA chunks: text, or weights that pack to 90 %
+               {200, 400, true},   {199, 400, false}, {201, 401, true}, {200, 401, false},
+               {0, 400, false},    // all stored: bytes that do not compress
+               {410, 400, false},  // more than the stream holds
+               {0, 0, false},
+               {1ull << 62, 1ull << 63, true}, {(1ull << 62) - 1, 1ull << 63, false},
+               {~0ull, ~0ull, true}};
   for (const auto& c : cases)
-    EXPECT_EQ(WorthCutting(c.pack, c.unpack), c.worth) << c.pack << " of " << c.unpack;
+    EXPECT_EQ(WorthCutting(c.lzma, c.unpack), c.worth) << c.lzma << " of " << c.unpack;
 }
