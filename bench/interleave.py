@@ -2,7 +2,9 @@
 """Runs several extraction commands in interleaved rounds (A B C A B C ...), each into a fresh
 empty folder that is deleted outside the timed part, and prints their times as ratios to the
 first command of the same round. Each run is one whole process; its wall time is taken around
-the process, its largest resident set by GNU time. A command that prints a line of key=value
+the process, its largest resident set and its CPU time (user and kernel, the process and its
+children) by GNU time. The CPU time is the steadier figure on a shared machine: time the run
+waited for a CPU that other work held does not count. A command that prints a line of key=value
 pairs (the payload benchmark does) has those values collected too.
 
     interleave.py COMMANDS ROUNDS TITLE [CPU]
@@ -32,17 +34,18 @@ def parse_values(text):
 
 def run_once(command, cpu):
     with tempfile.NamedTemporaryFile("r", suffix=".time") as timing:
-        wrapped = ["/usr/bin/time", "-f", "%M", "-o", timing.name] + command
+        wrapped = ["/usr/bin/time", "-f", "%M %U %S", "-o", timing.name] + command
         if cpu is not None:
             wrapped = ["taskset", "-c", str(cpu)] + wrapped
         start = time.monotonic()
         result = subprocess.run(wrapped, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         seconds = time.monotonic() - start
-        rss = timing.read().split()
+        measured = timing.read().split()
     if result.returncode != 0:
         raise SystemExit(f"failed ({result.returncode}): {shlex.join(command)}\n"
                          + result.stdout.decode("utf-8", "replace"))
-    return seconds, int(rss[-1]) if rss else 0, parse_values(result.stdout.decode("utf-8", "replace"))
+    rss, cpu_seconds = int(measured[-3]), float(measured[-2]) + float(measured[-1])
+    return seconds, rss, parse_values(result.stdout.decode("utf-8", "replace")), cpu_seconds
 
 
 STAGES = ("read", "decrypt", "decode", "bcj2", "crc", "write", "files", "wait")
@@ -91,13 +94,17 @@ def main():
 
     reference = peers[0][0]
     print(f"\n{title}: {rounds} interleaved rounds, {'pinned to CPUs ' + cpu if cpu else 'unpinned'}")
-    print(f"| command | time, ratio to {reference} (median, min–max of the rounds) | median s | max RSS MiB |")
-    print("|---|---|---|---|")
+    print(f"| command | time, ratio to {reference} (median, min–max of the rounds) | median s | max RSS MiB "
+          f"| CPU time, ratio to {reference} (median) | CPU s |")
+    print("|---|---|---|---|---|---|")
     for name, _, _ in peers:
         runs = results[name]
         ratios = [r[0] / ref[0] for r, ref in zip(runs, results[reference])]
+        cpu_ratios = [r[3] / ref[3] for r, ref in zip(runs, results[reference]) if ref[3] > 0]
+        cpu_ratio = f"{statistics.median(cpu_ratios):.2f}" if cpu_ratios else "-"
         print(f"| {name} | {statistics.median(ratios):.2f} ({min(ratios):.2f}–{max(ratios):.2f}) | "
-              f"{statistics.median(r[0] for r in runs):.2f} | {max(r[1] for r in runs) / 1024:.0f} |")
+              f"{statistics.median(r[0] for r in runs):.2f} | {max(r[1] for r in runs) / 1024:.0f} | "
+              f"{cpu_ratio} | {statistics.median(r[3] for r in runs):.2f} |")
     for name, _, _ in peers:
         reported = [r[2] for r in results[name] if r[2]]
         if not reported:

@@ -6,7 +6,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
 wine wine64 xvfb xauth x11-utils fonts-noto-cjk 7zip xdotool xclip locales imagemagick
-python3 python3-cryptography googletest file osslsigncode openssl"
+python3 python3-cryptography googletest file osslsigncode openssl llvm-19"
 
 missing=""
 for p in $PACKAGES; do

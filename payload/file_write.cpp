@@ -35,8 +35,8 @@ bool WriteAll(HANDLE file, const BYTE* data, uint64_t length) {
 void SetWriteFileHookForTesting(WriteFileFunction hook) { WriteHook = hook; }
 
 DWORD NextWriteChunk(uint64_t remaining) {
-  if (remaining <= MAXDWORD) return static_cast<DWORD>(remaining);
-  return 1u << 30;
+  constexpr DWORD kPiece = 1u << 20;
+  return remaining < kPiece ? static_cast<DWORD>(remaining) : kPiece;
 }
 
 bool CreateOutputFile(const std::wstring& path, OutputFile& file, bool shared) {

@@ -12,8 +12,9 @@ using WriteFileFunction = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERL
 // Lets a test make writes fail or stop short; nullptr restores WriteFile.
 void SetWriteFileHookForTesting(WriteFileFunction hook);
 
-// The byte count of the next WriteFile call when `remaining` bytes are left: all of them while
-// they fit one call's 32-bit count, else 1 GiB.
+// The byte count of the next WriteFile call when `remaining` bytes are left: 1 MiB at most.
+// Larger calls gain nothing, and on some systems cost many times as much per byte as calls of
+// 1 MiB (the system copies one call into its cache in one go); smaller ones add calls.
 DWORD NextWriteChunk(uint64_t remaining);
 
 // A file written piece by piece, as its bytes come out of a decoder.

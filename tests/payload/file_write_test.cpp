@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint64_t GiB = 1ull << 30;
+constexpr uint64_t MiB = 1ull << 20, GiB = 1ull << 30;
 
 struct WriteCall {
   const BYTE* data;
@@ -45,15 +45,16 @@ class WriteWholeFileTest : public testing::Test {
   std::wstring dir_;
 };
 
-TEST(NextWriteChunk, OneCallWhileTheCountFitsThirtyTwoBits) {
+TEST(NextWriteChunk, OneMebibyteAtMost) {
   const std::pair<uint64_t, DWORD> cases[] = {
       {0, 0},
       {1, 1},
-      {GiB, static_cast<DWORD>(GiB)},
-      {MAXDWORD, MAXDWORD},
-      {MAXDWORD + 1ull, static_cast<DWORD>(GiB)},
-      {5 * GiB, static_cast<DWORD>(GiB)},
-      {1ull << 40, static_cast<DWORD>(GiB)},
+      {MiB - 1, static_cast<DWORD>(MiB - 1)},
+      {MiB, static_cast<DWORD>(MiB)},
+      {MiB + 1, static_cast<DWORD>(MiB)},
+      {MAXDWORD, static_cast<DWORD>(MiB)},
+      {5 * GiB, static_cast<DWORD>(MiB)},
+      {1ull << 40, static_cast<DWORD>(MiB)},
   };
   for (const auto& [remaining, chunk] : cases) EXPECT_EQ(NextWriteChunk(remaining), chunk) << remaining;
 }
@@ -102,29 +103,23 @@ TEST_F(WriteWholeFileTest, FileThatCannotBeCreatedIsLeftAlone) {
   EXPECT_FALSE(WriteWholeFile(dir_ + L"\\missing\\file.txt", &byte, 1));
 }
 
-TEST_F(WriteWholeFileTest, FilesOfFourGibibytesOrMoreAreWrittenInChunks) {
+TEST_F(WriteWholeFileTest, FilesOfFourGibibytesOrMoreAreWrittenInPiecesThatFollowEachOther) {
   SetWriteFileHookForTesting(RecordWrite);
-  const uint64_t length = 5 * GiB;
+  const uint64_t length = 5 * GiB + 12345;
   // Reserved only: the recording hook never reads the bytes.
   BYTE* base = static_cast<BYTE*>(VirtualAlloc(nullptr, length, MEM_RESERVE, PAGE_NOACCESS));
   ASSERT_NE(base, nullptr);
   EXPECT_TRUE(WriteWholeFile(dir_ + L"\\huge.bin", base, length));
 
-  ASSERT_EQ(Calls.size(), 3u);
-  EXPECT_EQ(Calls[0].count, GiB);
-  EXPECT_EQ(Calls[1].count, GiB);
-  EXPECT_EQ(Calls[2].count, 3 * GiB);
+  ASSERT_EQ(Calls.size(), 5 * 1024 + 1u);
   uint64_t offset = 0;
   for (const WriteCall& call : Calls) {
-    EXPECT_EQ(call.data, base + offset) << "chunks follow each other";
+    ASSERT_EQ(call.data, base + offset) << "pieces follow each other";
     offset += call.count;
   }
   EXPECT_EQ(offset, length);
-
-  Calls.clear();
-  EXPECT_TRUE(WriteWholeFile(dir_ + L"\\largest.bin", base, MAXDWORD));
-  ASSERT_EQ(Calls.size(), 1u);
-  EXPECT_EQ(Calls[0].count, MAXDWORD);
+  EXPECT_EQ(Calls.front().count, MiB);
+  EXPECT_EQ(Calls.back().count, 12345u);
   VirtualFree(base, 0, MEM_RELEASE);
 }
 
