@@ -59,10 +59,16 @@ run_watched() {
 }
 
 # The value $1 of the uninstall registration as text, or nothing.
+# A Wine process now and then dies while it starts (see the launcher), so a failed export of the
+# key is tried again before it counts as a missing key.
 registry_value() {
-  rm -f "$work/key.reg"
-  wine reg export "$uninstall_key" "$(windows_path "$work/key.reg")" /y </dev/null >/dev/null 2>&1 ||
-    return 1
+  local attempt
+  for attempt in 1 2 3; do
+    rm -f "$work/key.reg"
+    wine reg export "$uninstall_key" "$(windows_path "$work/key.reg")" /y </dev/null >/dev/null 2>&1 &&
+      break
+    [ "$attempt" = 3 ] && return 1
+  done
   iconv -f UTF-16LE -t UTF-8 "$work/key.reg" | sed '1s/^\xEF\xBB\xBF//; s/\r$//' |
     grep "^\"$1\"=\"" | sed "s/^\"$1\"=\"//; s/\"\$//; s/\\\\\"/\"/g; s/\\\\\\\\/\\\\/g"
 }
@@ -87,10 +93,11 @@ check_case() {
       files)
         [ -f "$target/Lirvox.exe" ] && [ -f "$target/uninstall.exe" ] ||
           fail "$name: the release is not in $target"
-        [ "$(registry_value InstallLocation)" = "$dir" ] ||
-          fail "$name: InstallLocation is '$(registry_value InstallLocation)'"
-        [ "$(registry_value QuietUninstallString)" = "\"$dir\\uninstall.exe\" /uninstall /S" ] ||
-          fail "$name: QuietUninstallString is '$(registry_value QuietUninstallString)'"
+        value=$(registry_value InstallLocation) || true
+        [ "$value" = "$dir" ] || fail "$name: InstallLocation is '$value'"
+        value=$(registry_value QuietUninstallString) || true
+        [ "$value" = "\"$dir\\uninstall.exe\" /uninstall /S" ] ||
+          fail "$name: QuietUninstallString is '$value'"
         [ -f "$start_menu/Lirvox.lnk" ] && [ -f "$start_menu/卸载Lirvox.lnk" ] ||
           fail "$name: the start-menu links are missing"
         ;;

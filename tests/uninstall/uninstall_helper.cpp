@@ -186,6 +186,7 @@ int Elevate(const std::wstring& report, const std::wstring& access, bool startSu
   UninstallPage = 1;
   const DWORD pressed = GetTickCount();
   StartUninstall(window);
+  const DWORD returned = GetTickCount();
   const bool alive = IsWindow(window) != FALSE;
   const int page = UninstallPage;
   if (alive) DestroyWindow(window);
@@ -202,6 +203,9 @@ int Elevate(const std::wstring& report, const std::wstring& access, bool startSu
   text += L"page=" + std::to_wstring(page) + L"\n";
   text += L"notice=" + UninstallNotice.text + L"\n";
   text += L"notice ms=" + std::to_wstring(UninstallNotice.expiry - pressed) + L"\n";
+  // Set somewhere inside the call: how long the call took on a busy machine is not the notice's.
+  text += L"notice ms after the call=" +
+          std::to_wstring(static_cast<int>(UninstallNotice.expiry - returned)) + L"\n";
   text += L"real access=" + std::wstring(AccessName(real)) + L"\n";
   return WriteUtf8File(report, text) ? 0 : 8;
 }

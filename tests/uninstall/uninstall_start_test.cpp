@@ -410,9 +410,10 @@ TEST_F(ElevationRoadFixture, RefusedPromptLeavesANoticeForFourSeconds) {
   EXPECT_EQ(r[L"window"], L"kept");
   EXPECT_EQ(r[L"page"], L"1");
   EXPECT_EQ(r[L"notice"], L"需要管理员权限才能卸载该安装位置");
-  const int ms = _wtoi(r[L"notice ms"].c_str());
-  EXPECT_GE(ms, 4000);
-  EXPECT_LE(ms, 4500);
+  // Four seconds from a moment inside the press: at least four from before it, at most four
+  // from after it.
+  EXPECT_GE(_wtoi(r[L"notice ms"].c_str()), 4000);
+  EXPECT_LE(_wtoi(r[L"notice ms after the call"].c_str()), 4000);
   EXPECT_EQ(ReadBytes(directory + L"\\Lirvox.exe"), "listed");
 }
 
