@@ -140,6 +140,12 @@ bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64
   stream.buffer = static_cast<Byte*>(HeapAlloc(GetProcessHeap(), 0, kCipherBlock + kWindowBytes));
   stream.window = stream.buffer ? stream.buffer + kCipherBlock : nullptr;
   if (!stream.buffer) return false;
+  // The window's pages are written once before the first read lands in them. Wine's ReadFile
+  // probes every page of its buffer by reading a byte and writing it back: on a page never
+  // touched that is two faults, the second replacing the shared zero page and flushing the TLB
+  // of every CPU the process runs on, which cost the workers together about a tenth of a second
+  // on a 123 MB payload. Windows faults the same pages in once either way.
+  memset(stream.buffer, 0, kCipherBlock + kWindowBytes);
   if (!OpenPayloadCipher(stream.cipher)) {
     HeapFree(GetProcessHeap(), 0, stream.buffer);
     stream.buffer = stream.window = nullptr;
