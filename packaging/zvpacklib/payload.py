@@ -25,6 +25,12 @@ SUPPORTED_METHODS = {"Copy", "LZMA", "LZMA2", "BCJ", "BCJ2"}
 # larger than the bound makes a folder of its own: 7z never splits a file.
 SOLID_BLOCK_MIB = 16
 
+# Executable images go through BCJ2, whose four streams belong together: one worker decodes such
+# a folder from its start to its end, and images decode slowest per byte. Their folders are
+# bounded at half the size so that the images of a release spread over more workers: on the
+# benchmark release the folder of its two DLLs (16 MiB) had set the job's time on many cores.
+# Splitting them cost 0.03 % of its archive.
+
 # LZMA2 at the highest level. 7zz's own filter choice is off: it would pick filters the
 # installer cannot decode (Delta for WAV files, for one). No file times or attributes: the
 # installer ignores them, and without them two copies of one release make the same archive.
@@ -33,12 +39,14 @@ _ARCHIVE_SWITCHES = ["-t7z", "-mx=9", f"-ms={SOLID_BLOCK_MIB}m", "-mhe=off", "-m
 CHUNK = 1 << 20  # what the streaming steps hold of the payload at a time
 
 
-def archive_switches(block_mib: int = SOLID_BLOCK_MIB):
-    """7zz's switches for folders of at most `block_mib` MiB with a dictionary of that size."""
+def archive_switches(block_mib: int = SOLID_BLOCK_MIB, solid_kib: int = 0):
+    """7zz's switches for folders of at most `block_mib` MiB (`solid_kib` KiB when given) with a
+    dictionary of `block_mib` MiB."""
     # The LZMA2 block size named: left to 7zz it is four dictionaries on four or more threads and
     # one unbroken stream on fewer, so the same release packed to other bytes on a small machine.
     # Each block starts with a dictionary reset and decodes on its own.
-    return ([s if not s.startswith("-ms=") else f"-ms={block_mib}m" for s in _ARCHIVE_SWITCHES]
+    solid = f"-ms={solid_kib}k" if solid_kib else f"-ms={block_mib}m"
+    return ([s if not s.startswith("-ms=") else solid for s in _ARCHIVE_SWITCHES]
             + [f"-m0=LZMA2:d={block_mib}m:c={4 * block_mib}m"])
 
 
@@ -104,11 +112,13 @@ def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str,
                  block_mib: int = SOLID_BLOCK_MIB, images=None, progress=None):
     """Archives exactly `files` (paths relative to `root`, in sorted order) and checks what 7zz
     made of them: solid LZMA2 folders of data files and, apart from them, folders of executable
-    images through BCJ2, none above `block_mib` MiB unpacked unless it holds a single file.
+    images through BCJ2 of half the size, none above its bound (`block_mib` MiB for data files)
+    unpacked unless it holds a single file.
     `progress(done, total)` hears how many input bytes 7zz has been through."""
     if images is None:
         images = [f for f in files if is_pe_image(os.path.join(root, f))]
     image_set = set(images)
+    bound_kib = {"data": block_mib << 10, "images": block_mib << 9}
     groups = (("data", sorted(f for f in files if f not in image_set), "-mf=off"),
               ("images", sorted(images), "-mf=BCJ2"))
     sizes = {name: sum(os.path.getsize(os.path.join(root, f)) for f in group)
@@ -124,7 +134,8 @@ def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str,
         def percent(value, base=before, size=sizes[name]):
             if progress:
                 progress(base + size * value // 100, total)
-        _run([sevenzip, "a", *archive_switches(block_mib), "-bsp1", filter_switch, archive,
+        _run([sevenzip, "a", *archive_switches(block_mib, bound_kib[name]), "-bsp1",
+              filter_switch, archive,
               "@" + listfile], cwd=root, percent=percent)
         before += sizes[name]
 
@@ -143,8 +154,9 @@ def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str,
             folders.setdefault(entry["block"], []).append(entry)
     for members in folders.values():
         unpacked = sum(e["size"] for e in members)
-        if len(members) > 1 and unpacked > block_mib << 20:
-            raise PackError(f"7zz made a solid folder of {unpacked} bytes, above {block_mib} MiB: "
+        bound = bound_kib["images" if "BCJ2" in members[0]["methods"] else "data"]
+        if len(members) > 1 and unpacked > bound << 10:
+            raise PackError(f"7zz made a solid folder of {unpacked} bytes, above {bound} KiB: "
                             + ", ".join(e["path"] for e in members))
         if len({"BCJ2" in e["methods"] for e in members}) > 1:
             raise PackError("7zz mixed executable images and data files in one folder: "

@@ -89,7 +89,8 @@ def fake_pe_image(size, seed):
 
 
 class SolidFolderTest(unittest.TestCase):
-    """The archive's folders stay below the bound, and images never share one with data."""
+    """The archive's folders stay below the bound (images below half of it), and images never
+    share one with data."""
 
     def test_folders_are_bounded_and_images_apart(self):
         import random
@@ -104,6 +105,10 @@ class SolidFolderTest(unittest.TestCase):
         files["media/big.bin"] = random.Random(99).randbytes(1536 * 1024)  # alone above the bound
         files["a.exe"] = fake_pe_image(700 * 1024, 1)
         files["plug/b.dll"] = fake_pe_image(600 * 1024, 2)
+        # Together below the bound, but not below half of it: each in a folder of its own.
+        files["plug/c.dll"] = fake_pe_image(300 * 1024, 3)
+        files["plug/d.dll"] = fake_pe_image(300 * 1024, 4)
+        files["plug/e.dll"] = fake_pe_image(100 * 1024, 5)
         files["empty.dat"] = b""
         for rel, data in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
@@ -120,11 +125,15 @@ class SolidFolderTest(unittest.TestCase):
         self.assertGreater(len(folders), 4, "the text files alone need three folders")
         for members in folders.values():
             names = [e["path"] for e in members]
-            if len(members) > 1:
-                self.assertLessEqual(sum(e["size"] for e in members), 1 << 20, names)
             images = {"BCJ2" in e["methods"] for e in members}
+            if len(members) > 1:
+                bound = 512 << 10 if images == {True} else 1 << 20
+                self.assertLessEqual(sum(e["size"] for e in members), bound, names)
             self.assertEqual(len(images), 1, names)
             self.assertEqual(images == {True}, all(n.endswith((".exe", ".dll")) for n in names), names)
+        together = {e["path"]: e["block"] for e in entries}
+        self.assertNotEqual(together["plug/c.dll"], together["plug/d.dll"])
+        self.assertEqual(together["plug/d.dll"], together["plug/e.dll"], "small images still share")
         subprocess.run(["7zz", "t", archive], capture_output=True, check=True)
 
     def test_archive_does_not_depend_on_the_packaging_machines_threads(self):
