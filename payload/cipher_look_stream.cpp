@@ -17,16 +17,18 @@ CipherLookStream& Self(ILookInStreamPtr p) {
   return *reinterpret_cast<CipherLookStream*>(const_cast<ILookInStream*>(p));
 }
 
-// The chaining block and `blocks` ciphertext blocks from block `first` into `into`.
+// The chaining block and `blocks` ciphertext blocks from block `first` into `into`. The handle
+// is this stream's alone, so the position is set and then read from. (A read at an OVERLAPPED
+// offset is the same on Windows, but Wine then asks its server about a completion port on every
+// call, one round trip per 256 KiB that all workers queue for.)
 bool ReadFromFile(CipherLookStream& s, uint64_t first, size_t blocks, Byte* into) {
-  const uint64_t at = s.fileOffset + first * kCipherBlock;  // the block before `first`, or the IV
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(s.fileOffset + first * kCipherBlock);  // the block before `first`, or the IV
   const DWORD length = static_cast<DWORD>((blocks + 1) * kCipherBlock);
-  OVERLAPPED where = {};
-  where.Offset = static_cast<DWORD>(at);
-  where.OffsetHigh = static_cast<DWORD>(at >> 32);
   DWORD got = 0;
   StageTimer timer(kStageRead, length);
-  return ReadFile(s.file, into, length, &got, &where) && got == length;
+  return SetFilePointerEx(s.file, at, nullptr, FILE_BEGIN) &&
+         ReadFile(s.file, into, length, &got, nullptr) && got == length;
 }
 
 // Decrypts the blocks from the one holding the position on; false only when CNG or the file
