@@ -148,9 +148,7 @@ while IFS= read -r -d '' file; do
   cmp -s "$file" "$vst3_dir/$rel" || fail "plug-in file $rel missing or different"
 done < <(find "$release/ZV VST" -type f -print0)
 
-wine reg export "$uninstall_key" "$(winepath -w "$export_file" 2>/dev/null)" /y \
-  </dev/null >/dev/null 2>&1 || fail "the uninstall key is not registered"
-registry=$(iconv -f UTF-16LE -t UTF-8 "$export_file" | sed '1s/^\xEF\xBB\xBF//; s/\r$//')
+registry=$(export_key "$uninstall_key" "$export_file") || fail "the uninstall key is not registered"
 size_kib=$(find "$release" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s / 1024 }')
 expected_values=(
   '"DisplayName"="Lirvox"'

@@ -59,18 +59,10 @@ run_watched() {
 }
 
 # The value $1 of the uninstall registration as text, or nothing.
-# A Wine process now and then dies while it starts (see the launcher), so a failed export of the
-# key is tried again before it counts as a missing key.
 registry_value() {
-  local attempt
-  for attempt in 1 2 3; do
-    rm -f "$work/key.reg"
-    wine reg export "$uninstall_key" "$(windows_path "$work/key.reg")" /y </dev/null >/dev/null 2>&1 &&
-      break
-    [ "$attempt" = 3 ] && return 1
-  done
-  iconv -f UTF-16LE -t UTF-8 "$work/key.reg" | sed '1s/^\xEF\xBB\xBF//; s/\r$//' |
-    grep "^\"$1\"=\"" | sed "s/^\"$1\"=\"//; s/\"\$//; s/\\\\\"/\"/g; s/\\\\\\\\/\\\\/g"
+  local text
+  text=$(export_key "$uninstall_key" "$work/key.reg") || return 1
+  grep "^\"$1\"=\"" <<<"$text" | sed "s/^\"$1\"=\"//; s/\"\$//; s/\\\\\"/\"/g; s/\\\\\\\\/\\\\/g"
 }
 registered() { wine reg query "$uninstall_key" </dev/null >/dev/null 2>&1; }
 

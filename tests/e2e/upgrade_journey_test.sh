@@ -98,9 +98,7 @@ for data in DSP/user luyin zvrvc; do
   [ "$(cat "$dir/$data/made-by-use.txt" 2>/dev/null)" = mine ] || fail "$data was touched"
 done
 
-wine reg export "$uninstall_key" "$(winepath -w "$export_file" 2>/dev/null)" /y \
-  </dev/null >/dev/null 2>&1 || fail "the uninstall key is not registered"
-registry=$(iconv -f UTF-16LE -t UTF-8 "$export_file" | sed '1s/^\xEF\xBB\xBF//; s/\r$//')
+registry=$(export_key "$uninstall_key" "$export_file") || fail "the uninstall key is not registered"
 for value in '"DisplayVersion"="5.60"' '"InstallLocation"="D:\\upgrade\\Lirvox"' \
              '"UninstallString"="\"D:\\upgrade\\Lirvox\\uninstall.exe\" /uninstall"'; do
   grep -qxF "$value" <<<"$registry" || fail "registry value $value missing; the key holds: $registry"

@@ -19,6 +19,21 @@ installer_pid= product_pid=
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# export_key KEY FILE: the key's values as UTF-8 lines (.reg text) on standard output, written
+# to FILE on the way; fails when the key is not there. A new Wine process now and then dies
+# while it starts, so the export is tried three times before the key counts as missing.
+export_key() {
+  local attempt
+  for attempt in 1 2 3; do
+    rm -f "$2"
+    if wine reg export "$1" "$(winepath -w "$2" 2>/dev/null)" /y </dev/null >/dev/null 2>&1; then
+      iconv -f UTF-16LE -t UTF-8 "$2" | sed '1s/^\xEF\xBB\xBF//; s/\r$//'
+      return 0
+    fi
+  done
+  return 1
+}
+
 remove_installation() {
   rm -rf "$install_dir" "$vst3_dir/Lirvox.vst3"
   rmdir "$vst3_dir" "$(dirname "$vst3_dir")" 2>/dev/null
