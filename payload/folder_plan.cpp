@@ -9,17 +9,29 @@ namespace {
 // Probabilities, the look-ahead and the decoder's own state, beside the buffers counted apart.
 constexpr uint64_t kCoderState = 1ull << 20;
 
+constexpr uint64_t kLzmaCostPerByte = 19;
+
 // A whole decoding holds the folder's output and every intermediate stream at once.
 uint64_t WholeDecodingMemory(const CSzAr& ar, UInt32 folder) {
-  uint64_t bytes = kCoderState;
+  uint64_t bytes = kCoderState + FolderPackSize(ar, folder);
   for (UInt32 c = ar.FoToCoderUnpackSizes[folder]; c < ar.FoToCoderUnpackSizes[folder + 1]; ++c)
     bytes += ar.CoderUnpackSizes[c];
-  for (UInt32 s = ar.FoStartPackStreamIndex[folder]; s < ar.FoStartPackStreamIndex[folder + 1]; ++s)
-    bytes += ar.PackPositions[s + 1] - ar.PackPositions[s];
   return bytes;
 }
 
 }  // namespace
+
+uint64_t DecodeCost(uint64_t packSize, uint64_t unpackSize) {
+  if (packSize >= unpackSize - unpackSize / 64) return packSize;
+  return packSize > UINT64_MAX / kLzmaCostPerByte ? UINT64_MAX : packSize * kLzmaCostPerByte;
+}
+
+uint64_t FolderPackSize(const CSzAr& ar, UInt32 folder) {
+  uint64_t bytes = 0;
+  for (UInt32 s = ar.FoStartPackStreamIndex[folder]; s < ar.FoStartPackStreamIndex[folder + 1]; ++s)
+    bytes += ar.PackPositions[s + 1] - ar.PackPositions[s];
+  return bytes;
+}
 
 std::vector<FolderJob> PlanFolders(const CSzArEx& db, std::vector<UInt32>* emptyFiles) {
   std::vector<FolderJob> jobs(db.db.NumFolders);
@@ -38,10 +50,11 @@ std::vector<FolderJob> PlanFolders(const CSzArEx& db, std::vector<UInt32>* empty
   for (FolderJob& job : jobs) {
     job.streamed = FindStreamedFolder(db, job.entries.folder, &job.plan);
     job.memory = job.streamed ? job.plan.window + kCoderState : WholeDecodingMemory(db.db, job.entries.folder);
+    job.cost = DecodeCost(FolderPackSize(db.db, job.entries.folder),
+                          SzAr_GetFolderUnpackSize(&db.db, job.entries.folder));
   }
-  std::stable_sort(jobs.begin(), jobs.end(), [&](const FolderJob& a, const FolderJob& b) {
-    return SzAr_GetFolderUnpackSize(&db.db, a.entries.folder) > SzAr_GetFolderUnpackSize(&db.db, b.entries.folder);
-  });
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [](const FolderJob& a, const FolderJob& b) { return a.cost > b.cost; });
   return jobs;
 }
 

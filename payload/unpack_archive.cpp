@@ -27,8 +27,8 @@ struct UnpackTask {
   const FolderJob* job;
   SplitFile* split;  // null for a whole folder
   size_t range;
-  UInt64 bytes;
-  size_t order;  // equal sizes keep the folders' order
+  uint64_t cost;  // DecodeCost
+  size_t order;   // equal costs keep the folders' order
 };
 
 // What the workers of one unpacking share; the task list is handed out one task at a time.
@@ -101,7 +101,7 @@ bool PrepareTargets(const CSzArEx& db, const std::wstring& targetDir) {
 }
 
 // Every folder is a task, but a large file that cuts into ranges (split_file.h) is one task per
-// range, so several workers share it; the largest first.
+// range, so several workers share it; the costliest first.
 std::vector<UnpackTask> PlanTasks(const CSzArEx& db, const std::vector<FolderJob>& jobs,
                                   SourceStream& stream, const std::wstring& targetDir,
                                   std::vector<std::unique_ptr<SplitFile>>* splits) {
@@ -109,16 +109,18 @@ std::vector<UnpackTask> PlanTasks(const CSzArEx& db, const std::vector<FolderJob
   for (const FolderJob& job : jobs) {
     auto split = std::make_unique<SplitFile>();
     if (!StopRequested() && SplitLargeFile(db, job, stream, targetDir, split.get())) {
-      for (size_t k = 0; k < split->ranges.size(); ++k)
-        tasks.push_back(UnpackTask{&job, split.get(), k, split->ranges[k].unpackSize, 0});
+      for (size_t k = 0; k < split->ranges.size(); ++k) {
+        const Lzma2Range& range = split->ranges[k];
+        tasks.push_back(UnpackTask{&job, split.get(), k, DecodeCost(range.packSize, range.unpackSize), 0});
+      }
       splits->push_back(std::move(split));
     } else {
-      tasks.push_back(UnpackTask{&job, nullptr, 0, SzAr_GetFolderUnpackSize(&db.db, job.entries.folder), 0});
+      tasks.push_back(UnpackTask{&job, nullptr, 0, job.cost, 0});
     }
   }
   for (size_t k = 0; k < tasks.size(); ++k) tasks[k].order = k;
   std::sort(tasks.begin(), tasks.end(), [](const UnpackTask& a, const UnpackTask& b) {
-    return a.bytes != b.bytes ? a.bytes > b.bytes : a.order < b.order;
+    return a.cost != b.cost ? a.cost > b.cost : a.order < b.order;
   });
   return tasks;
 }

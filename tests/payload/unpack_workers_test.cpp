@@ -94,4 +94,22 @@ TEST(WorkerCount, OnePerProcessorAsTheFoldersAndTheBudgetAllow) {
         << c.processors << " " << c.folders << " " << c.need << " " << c.budget;
 }
 
+// The benchmark release's folders, alone on one CPU: the WAV (12 MiB packed to 5.7 MB) took
+// 0.38 s, the stored 26 MiB model file 0.09 s; the WAV must start first.
+TEST(DecodeCost, StoredStreamsCostTheirBytesCompressedOnesNineteenTimesTheirPackedBytes) {
+  struct Case {
+    uint64_t pack, unpack, cost;
+  };
+  const Case cases[] = {
+      {27264666, 27262976, 27264666},       // stored chunks: a little larger than the data
+      {6300, 6400, 6300},                   // 63/64 of the size still counts as stored
+      {6299, 6400, 6299 * 19},              // below it, LZMA
+      {5728832, 12582912, 5728832ull * 19},  // the WAV
+      {0, 0, 0},
+      {UINT64_MAX / 2, UINT64_MAX, UINT64_MAX},  // saturates
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeCost(c.pack, c.unpack), c.cost) << c.pack << " " << c.unpack;
+  EXPECT_GT(DecodeCost(5728832, 12582912), DecodeCost(27264666, 27262976));
+}
+
 }  // namespace
