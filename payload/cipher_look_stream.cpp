@@ -22,8 +22,8 @@ CipherLookStream& Self(ILookInStreamPtr p) {
 // offset is the same on Windows, but Wine then asks its server about a completion port on every
 // call, one round trip per 256 KiB that all workers queue for.)
 bool ReadFromFile(CipherLookStream& s, uint64_t first, size_t blocks, Byte* into) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(s.fileOffset + first * kCipherBlock);  // the block before `first`, or the IV
+  LARGE_INTEGER at;  // the block before `first`, or the IV
+  at.QuadPart = static_cast<LONGLONG>(s.fileOffset + first * kCipherBlock);
   const DWORD length = static_cast<DWORD>((blocks + 1) * kCipherBlock);
   DWORD got = 0;
   StageTimer timer(kStageRead, length);
@@ -145,8 +145,8 @@ bool OpenCipherLookStream(CipherLookStream& stream, const BYTE* resource, uint64
   // The window's pages are written once before the first read lands in them. Wine's ReadFile
   // probes every page of its buffer by reading a byte and writing it back: on a page never
   // touched that is two faults, the second replacing the shared zero page and flushing the TLB
-  // of every CPU the process runs on, which cost the workers together about a tenth of a second
-  // on a 123 MB payload. Windows faults the same pages in once either way.
+  // of every CPU the process runs on, which cost ten workers together about a third of a second
+  // of CPU time on a 123 MB payload. Windows faults the same pages in once either way.
   memset(stream.buffer, 0, kCipherBlock + kWindowBytes);
   if (!OpenPayloadCipher(stream.cipher)) {
     HeapFree(GetProcessHeap(), 0, stream.buffer);

@@ -28,8 +28,9 @@ uint64_t FolderPackSize(const CSzAr& ar, UInt32 folder);
 
 // The folders that hold files, with their files in archive order, the costliest first so that
 // the longest decodings start early (DecodeCost: a stored file decodes in a fraction of the time
-// of a compressed one of the same size). Files without data (no folder) go to `emptyFiles`; entries with
-// a folder number past the folder tables are left out, as files that cannot be extracted.
+// of a compressed one of the same size). Files without data (no folder) go to `emptyFiles`;
+// entries with a folder number past the folder tables are left out, as files that cannot be
+// extracted.
 std::vector<FolderJob> PlanFolders(const CSzArEx& db, std::vector<UInt32>* emptyFiles);
 
 // Workers for `folders` folders: one per logical processor, no more than there are folders and

@@ -111,7 +111,8 @@ std::vector<UnpackTask> PlanTasks(const CSzArEx& db, const std::vector<FolderJob
     if (!StopRequested() && SplitLargeFile(db, job, stream, targetDir, split.get())) {
       for (size_t k = 0; k < split->ranges.size(); ++k) {
         const Lzma2Range& range = split->ranges[k];
-        tasks.push_back(UnpackTask{&job, split.get(), k, DecodeCost(range.packSize, range.unpackSize), 0});
+        const uint64_t cost = DecodeCost(range.packSize, range.unpackSize);
+        tasks.push_back(UnpackTask{&job, split.get(), k, cost, 0});
       }
       splits->push_back(std::move(split));
     } else {

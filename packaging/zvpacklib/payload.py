@@ -135,8 +135,7 @@ def make_archive(sevenzip: str, root: str, files, archive: str, workdir: str,
             if progress:
                 progress(base + size * value // 100, total)
         _run([sevenzip, "a", *archive_switches(block_mib, bound_kib[name]), "-bsp1",
-              filter_switch, archive,
-              "@" + listfile], cwd=root, percent=percent)
+              filter_switch, archive, "@" + listfile], cwd=root, percent=percent)
         before += sizes[name]
 
     entries = list_archive_entries(sevenzip, archive)

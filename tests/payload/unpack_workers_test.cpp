@@ -108,7 +108,8 @@ TEST(DecodeCost, StoredStreamsCostTheirBytesCompressedOnesNineteenTimesTheirPack
       {0, 0, 0},
       {UINT64_MAX / 2, UINT64_MAX, UINT64_MAX},  // saturates
   };
-  for (const Case& c : cases) EXPECT_EQ(DecodeCost(c.pack, c.unpack), c.cost) << c.pack << " " << c.unpack;
+  for (const Case& c : cases)
+    EXPECT_EQ(DecodeCost(c.pack, c.unpack), c.cost) << c.pack << " " << c.unpack;
   EXPECT_GT(DecodeCost(5728832, 12582912), DecodeCost(27264666, 27262976));
 }
 
